@@ -71,15 +71,25 @@ struct AnalyzeFixture : ::testing::Test {
     text.raw().Get("/services/html2txt", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex);
       target = req.target;
+      ++requests;
       res.set_content("hi\n", "text/plain");
     });
     text.start();
   }
-  std::string textHost() const { return "127.0.0.1:" + std::to_string(text.port()); }
+  // The stand-in service runs on this machine, so it may be asked about the
+  // test pages here; its certificate is the tests' own.
+  TextVersionService textHost() const {
+    return {"127.0.0.1:" + std::to_string(text.port()), testsupport::testCertificate().certPath};
+  }
+  int requestCount() {
+    std::lock_guard lock(mutex);
+    return requests;
+  }
   TestServer site{false};
   TestServer text{true};
   std::mutex mutex;
   std::string target;
+  int requests = 0;
   PageFetcher fetcher;
 };
 
@@ -104,20 +114,45 @@ TEST_F(AnalyzeFixture, FillsEveryPartAndCountsInUtf16Units) {
 TEST_F(AnalyzeFixture, AnUnreachableServiceShowsTheFetchError) {
   const std::string refused = "127.0.0.1:" + std::to_string(testsupport::refusedPort());
   fetcher.setLastFetchError("stale error of an earlier fetch");
-  const PageAnalysis a = analyzePage(site.url("/page"), fetcher, cannedReaders("", ""), refused);
+  const PageAnalysis a = analyzePage(site.url("/page"), fetcher, cannedReaders("", ""), {refused, ""});
   EXPECT_FALSE(a.contents.empty());
   EXPECT_EQ(a.contents.find("stale"), std::string::npos);
   EXPECT_EQ(a.counters.contents, utf16Length(a.contents));
+}
 
-  // A page that cannot be fetched: only the URL row and the text version are filled.
-  const std::string gone = "http://" + refused + "/page";
+TEST_F(AnalyzeFixture, TheServiceHearsOnlyOfFetchedPagesWithoutCredentialsAndMustProveWhoItIs) {
+  // User name, password and fragment stay here; the rest of the address goes.
+  const std::string page = site.url("/page?q=1");
+  const std::string withSecrets = "http://alice:s3cret@" + page.substr(7) + "#access_token=xyz";
+  const PageAnalysis a = analyzePage(withSecrets, fetcher, cannedReaders("", ""), textHost());
+  EXPECT_EQ(a.url, withSecrets);
+  EXPECT_EQ(a.contents, "hi\r\n");
+  EXPECT_EQ(target, "/services/html2txt?url=" + html2txtQueryValue(page));
+  EXPECT_EQ(requestCount(), 1);
+
+  // A page that cannot be fetched: only the URL row and the reason are filled,
+  // and the service is not asked.
+  const std::string gone = "http://alice:s3cret@127.0.0.1:" + std::to_string(testsupport::refusedPort()) + "/page";
   const PageAnalysis b = analyzePage(gone, fetcher, cannedReaders("H\r\n", "d"), textHost());
   EXPECT_EQ(b.source, "");
   EXPECT_EQ(b.title, "");
   EXPECT_TRUE(b.h1.empty());
   EXPECT_TRUE(b.images.empty());
-  EXPECT_EQ(b.contents, "hi\r\n");
-  EXPECT_EQ(b.counters, (AnalysisCounters{gone.size(), 0, 0, 0, 0, 0, 4}));
+  EXPECT_FALSE(fetcher.lastFetchError().empty());
+  EXPECT_EQ(b.contents, noTextVersionAfterFailedFetch(fetcher.lastFetchError()));
+  EXPECT_EQ(b.counters, (AnalysisCounters{gone.size(), 0, 0, 0, 0, 0, utf16Length(b.contents)}));
+  EXPECT_EQ(requestCount(), 1);
+
+  // A page here is not sent to a service out there (which is never looked up).
+  const PageAnalysis c = analyzePage(page, fetcher, cannedReaders("", ""), {"html2txt.example.invalid", ""});
+  EXPECT_EQ(c.contents, textVersionRequest({"html2txt.example.invalid", ""}, page).refusal);
+  EXPECT_FALSE(c.contents.empty());
+
+  // A service whose certificate nothing vouches for hears nothing.
+  const PageAnalysis d = analyzePage(page, fetcher, cannedReaders("", ""), {textHost().host, ""});
+  EXPECT_NE(d.contents, "hi\r\n");
+  EXPECT_FALSE(d.contents.empty());
+  EXPECT_EQ(requestCount(), 1);
 }
 
 TEST_F(AnalyzeFixture, AnErrorEndsTheWorkSilentlyKeepingWhatWasFilled) {
@@ -133,7 +168,8 @@ TEST_F(AnalyzeFixture, AnErrorEndsTheWorkSilentlyKeepingWhatWasFilled) {
 
 TEST_F(AnalyzeFixture, CommandLinePrintsWhatTheWindowShows) {
   const std::string url = site.url("/page");
-  const auto r = testsupport::runProcess({testsupport::cliPath(), "analyze", url, "--html2txt-host", textHost()});
+  const auto r = testsupport::runProcess({testsupport::cliPath(), "analyze", url, "--html2txt-host", textHost().host,
+                                          "--html2txt-ca-file", textHost().caFile});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "URL (" + std::to_string(url.size()) + "): " + url +
                        "\nTitle (0): \nDescription (0):\nH1 (0):\nH2 (0):\nH3 (0):\nContents (4):\n  hi\n"
