@@ -39,6 +39,7 @@ struct CrawlOptions {
   int maxFetchMs = PageFetcher::kDefaultMaxFetchMs;
   bool failOnBroken = false;
   bool checkExternal = false;
+  bool checkSitemaps = false;
   int parallel = 1;
   double maxRate = 0;
   std::string robots = "report";
@@ -67,6 +68,7 @@ class ConsoleObserver : public CrawlObserver {
     std::cerr << "Start URL failed: " << terminalSafe(reason) << std::endl;
   }
   bool startFailed() const { return m_startUrlFailed; }
+  void sitemapCheckStarted() override { std::cerr << "Reading the XML sitemaps" << std::endl; }
   void externalCheckStarted(std::size_t links) override {
     std::cerr << "Checking " << links << " external links" << std::endl;
   }
@@ -92,6 +94,7 @@ int runCrawl(const CrawlOptions& opts) {
   settings.responseTimeout = std::chrono::milliseconds(opts.responseMs);
   settings.maxFetchTime = std::chrono::milliseconds(opts.maxFetchMs);
   settings.checkExternalLinks = opts.checkExternal;
+  settings.checkSitemaps = opts.checkSitemaps;
   settings.parallelRequests = opts.parallel;
   settings.maxRequestsPerSecond = opts.maxRate;
   settings.robots = robotsModeFromName(opts.robots).value_or(RobotsMode::Report);
@@ -164,10 +167,13 @@ void addCrawlCommand(CLI::App& app, Commands& commands) {
   cmd->add_option("START_URL", opts->startUrl, "Where the crawl begins")->required();
   cmd->add_option("--project", opts->project, "Save the project to this file when the run has ended");
   cmd->add_option("--export-dir", opts->exportDir,
-                  "Write the seven list exports and the three response exports as CSV files into this folder "
-                  "after the run");
+                  "Write the seven list exports, the three response exports and the two indexability exports as "
+                  "CSV files, and sitemap.xml of the indexable pages, into this folder after the run");
   cmd->add_flag("--check-external", opts->checkExternal,
                 "After the crawl, check each distinct external http(s) link once");
+  cmd->add_flag("--sitemaps", opts->checkSitemaps,
+                "After the crawl, read the XML sitemaps robots.txt names (else /sitemap.xml) and compare them "
+                "with the crawl");
   cmd->add_flag("--fail-on-broken", opts->failOnBroken,
                 "Exit with status 3 when a crawled page links to a broken target");
   cmd->add_option("--limit", opts->limit, "Internal URL limit")

@@ -7,6 +7,7 @@
 #include "cli/cli_project.h"
 #include "cli/terminal_text.h"
 #include "core/results/csv_export.h"
+#include "core/results/indexability_report.h"
 
 namespace crawlspect::cli {
 
@@ -50,8 +51,16 @@ int showResults(CliProject& session, const std::string& exportDir, bool failOnBr
   const int found = failOnBroken && result.responses.brokenLinks > 0 ? kExitBrokenLinks : 0;
   if (exportDir.empty()) return found;
   std::string error = exportAllLists(exportDir, result, regional.listSeparator);
-  const std::string responseError = exportResponseFiles(exportDir, session.db, regional.listSeparator, session.desktop);
-  if (!responseError.empty()) error += (error.empty() ? "" : "\n") + responseError;
+  auto addError = [&error](const std::string& more) {
+    if (!more.empty()) error += (error.empty() ? "" : "\n") + more;
+  };
+  addError(exportResponseFiles(exportDir, session.db, regional.listSeparator, session.desktop));
+  addError(exportIndexabilityFiles(exportDir, session.db, regional.listSeparator, session.desktop));
+  try {
+    writeXmlSitemap((fs::path(exportDir) / "sitemap.xml").string(), session.db, session.desktop);
+  } catch (const FileWriteError& e) {
+    addError(e.what());
+  }
   if (error.empty()) return found;
   std::cerr << error << std::endl;
   return 1;
@@ -71,7 +80,8 @@ void addReportCommand(CLI::App& app, Commands& commands) {
   auto* cmd = app.add_subcommand("report", "Show a saved project's summary and audit report, and export its lists");
   cmd->add_option("PROJECT", opts->project, "Project database file")->required();
   cmd->add_option("--export-dir", opts->exportDir,
-                  "Write the seven list exports and the three response exports as CSV files into this folder");
+                  "Write the seven list exports, the three response exports and the two indexability exports as CSV "
+                  "files, and sitemap.xml of the indexable pages, into this folder");
   cmd->add_flag("--fail-on-broken", opts->failOnBroken,
                 "Exit with status 3 when a crawled page links to a broken target");
   commands.emplace_back(cmd, [opts] { return runReport(*opts); });

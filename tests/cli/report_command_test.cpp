@@ -30,7 +30,8 @@ TEST(CliReport, PrintsSummaryAndAuditAndExportsTheSevenLists) {
   EXPECT_EQ(r.out,
             "Internal URLs\t3\nFound Links\t1\nFound Titles\t2\nFound Descriptions\t2\nFound H1 Tags\t1\n"
             "Found H2 Tags\t0\nResponses 2xx\t0\nResponses 3xx\t0\nResponses 4xx\t0\nResponses 5xx\t0\n"
-            "Failed Fetches\t0\nBroken Links\t0\n\nTitle is not unique (Same, again)\nDescription is not unique (D)\n");
+            "Failed Fetches\t0\nBroken Links\t0\nIndexable Pages\t0\nNon-Indexable Pages\t0\n\n"
+            "Title is not unique (Same, again)\nDescription is not unique (D)\n");
   const std::string bom = "\xEF\xBB\xBF";
   EXPECT_EQ(readFile(out + "/sitemap.csv"),
             bom + "Page,Load_Time,URL_Length\r\nhttp://a.test/,,7\r\nhttp://a.test/b,,8\r\nhttp://a.test/q,,8\r\n");
@@ -40,6 +41,10 @@ TEST(CliReport, PrintsSummaryAndAuditAndExportsTheSevenLists) {
   EXPECT_EQ(readFile(out + "/h1.csv"), bom + "H1,Count\r\nHi,1\r\n");
   EXPECT_EQ(readFile(out + "/h2.csv"), bom + "H2,Count\r\n");
   EXPECT_EQ(readFile(out + "/anchors.csv"), bom + "Anchor,Count\r\nB,1\r\n");
+  EXPECT_EQ(readFile(out + "/indexability.csv"),
+            bom + "URL,Indexable,Reason,Canonical,Meta_Robots,X_Robots_Tag,Word_Count\r\n");
+  EXPECT_EQ(readFile(out + "/hreflang.csv"), bom + "URL,Lang,Href\r\n");
+  EXPECT_NE(readFile(out + "/sitemap.xml").find("<urlset"), std::string::npos);
   EXPECT_EQ(readFile(project), saved);  // only its working copy was opened
 
   const auto missing = runProcess({cliPath(), "report", f.dir.file("none.db")});
@@ -89,13 +94,21 @@ TEST(CliCrawl, ReportsEveryResponseExportsThemAndFailsOnBrokenLinks) {
   EXPECT_EQ(crawl.exitCode, 3) << crawl.err;
   const std::string responses =
       "Responses 2xx\t2\nResponses 3xx\t2\nResponses 4xx\t1\nResponses 5xx\t1\n"
-      "Failed Fetches\t0\nBroken Links\t2\n\n";
+      "Failed Fetches\t0\nBroken Links\t2\nIndexable Pages\t2\nNon-Indexable Pages\t4\n\n";
   const std::string audit = "Broken link (404) URL:" + u("/gone") + " (linked from 1 pages)\n" +
                             "Redirect (301) URL:" + u("/old") + " -> " + u("/end") + "\n" +
                             "Redirect chain (2 hops) URL:" + u("/chain") + " -> " + u("/end") + "\n" +
                             "Server error (500) URL:" + u("/boom") + "\n";
+  // Then the indexability lines of the two pages that answered 200 (the 404 and 500 are not judged).
+  std::string indexability;
+  for (const char* path : {"/", "/end"})
+    for (const char* rule : {"Missing title", "Missing description", "Missing H1"})
+      indexability += std::string(rule) + " URL:" + u(path) + "\n";
+  indexability.insert(indexability.find("Missing title URL:" + u("/end")),
+                      "Thin content (5 words) URL:" + u("/") + "\n");
+  indexability += "Thin content (2 words) URL:" + u("/end") + "\n";
   EXPECT_NE(crawl.out.find("Found H2 Tags\t0\n" + responses), std::string::npos) << crawl.out;
-  EXPECT_TRUE(crawl.out.ends_with(audit)) << crawl.out;
+  EXPECT_TRUE(crawl.out.ends_with(audit + indexability)) << crawl.out;
 
   const std::string bom = "\xEF\xBB\xBF";
   EXPECT_EQ(readFile(out + "/redirects.csv"), bom + "URL,Hop,Target,Status\r\n" + u("/old") + ",1," + u("/end") +
@@ -113,6 +126,8 @@ TEST(CliCrawl, ReportsEveryResponseExportsThemAndFailsOnBrokenLinks) {
       << responsesCsv;
   EXPECT_NE(responsesCsv.find("\r\n" + u("/chain") + ",302,200," + u("/end") + ",2,text/html,7,"), std::string::npos)
       << responsesCsv;
+
+  EXPECT_NE(readFile(out + "/indexability.csv").find("\r\n" + u("/gone") + ",0,non-200,,,,"), std::string::npos);
 
   // The saved project says the same; without the flag broken links are no failure.
   const auto report = runProcess({cliPath(), "report", project, "--fail-on-broken"});

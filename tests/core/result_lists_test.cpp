@@ -13,10 +13,13 @@ namespace {
 Rows summaryRows(const std::string& urls, const std::string& links, const std::string& titles,
                  const std::string& descriptions, const std::string& h1, const std::string& h2) {
   // No fetch recorded in these projects: the response counts stay 0.
-  return {
-      {"Internal URLs", urls}, {"Found Links", links}, {"Found Titles", titles}, {"Found Descriptions", descriptions},
-      {"Found H1 Tags", h1},   {"Found H2 Tags", h2},  {"Responses 2xx", "0"},   {"Responses 3xx", "0"},
-      {"Responses 4xx", "0"},  {"Responses 5xx", "0"}, {"Failed Fetches", "0"},  {"Broken Links", "0"}};
+  return {{"Internal URLs", urls},  {"Found Links", links},
+          {"Found Titles", titles}, {"Found Descriptions", descriptions},
+          {"Found H1 Tags", h1},    {"Found H2 Tags", h2},
+          {"Responses 2xx", "0"},   {"Responses 3xx", "0"},
+          {"Responses 4xx", "0"},   {"Responses 5xx", "0"},
+          {"Failed Fetches", "0"},  {"Broken Links", "0"},
+          {"Indexable Pages", "0"}, {"Non-Indexable Pages", "0"}};
 }
 
 TEST(ResultLists, EmptyProjectGivesEmptyListsZeroSummaryAndNoReport) {
@@ -70,7 +73,9 @@ TEST(ResultLists, FailedStatementIsReportedAndOnlyItsListStaysEmpty) {
       .link("http://a.test/", "http://a.test/", "A");
   f.db.execute("DROP TABLE TAGS;");
   const RefreshResult r = refreshResults(f.db, f.urls, RegionalSettings{}, f.desktop);
+  // The two heading lists, and the audit's indexability section (which counts H1 lines).
   EXPECT_EQ(f.messageTexts(), (std::vector<std::string>{"Exception raised with message: no such table: TAGS",
+                                                        "Exception raised with message: no such table: TAGS",
                                                         "Exception raised with message: no such table: TAGS"}));
   EXPECT_TRUE(r.list(ResultListId::H1Tags).empty());
   EXPECT_TRUE(r.list(ResultListId::H2Tags).empty());

@@ -38,21 +38,10 @@ class RobotsCrawl : public ::testing::Test, public testsupport::CrawlHarness {
     site.start();
   }
 
-  // One column of a statement's rows, as text.
-  Rows column(const std::string& sql) {
-    const QueryResult result = db.query(sql);
-    Rows rows;
-    for (std::size_t r = 0; r < result.rows.size(); ++r) {
-      std::string row;
-      for (std::size_t c = 0; c < result.columns.size(); ++c) row += (c ? "|" : "") + result.text(r, c);
-      rows.push_back(row);
-    }
-    return rows;
-  }
   Rows crawlTables() {
     Rows rows;
     for (const char* table : {"PAGES", "LINKS", "TAGS"})
-      for (auto& row : column(std::string("SELECT * FROM ") + table + " ORDER BY rowid")) rows.push_back(table + row);
+      for (auto& row : rowsOf(std::string("SELECT * FROM ") + table + " ORDER BY rowid")) rows.push_back(table + row);
     return rows;
   }
   Rows robotsAuditLines() {
@@ -74,16 +63,16 @@ TEST_F(RobotsCrawl, obeyNeverRequestsABlockedUrlAndRecordsWhy) {
   EXPECT_EQ(site.hits("/private/b"), 0);
   EXPECT_EQ(site.hits("/secret"), 0);
   EXPECT_EQ(listUrls(), (Rows{site.url("/"), site.url("/open")}));
-  EXPECT_EQ(column("SELECT URL FROM PAGES ORDER BY rowid"), (Rows{site.url("/"), site.url("/open")}));
+  EXPECT_EQ(rowsOf("SELECT URL FROM PAGES ORDER BY rowid"), (Rows{site.url("/"), site.url("/open")}));
 
   // The robots.txt fetch in its own table; one response row per page and one per blocked URL, once each.
-  EXPECT_EQ(column("SELECT URL, STATUS, FINAL_URL, ERROR FROM ROBOTS_TXT"),
+  EXPECT_EQ(rowsOf("SELECT URL, STATUS, FINAL_URL, ERROR FROM ROBOTS_TXT"),
             Rows{site.url("/robots.txt") + "|200|" + site.url("/robots.txt") + "|"});
-  EXPECT_EQ(column("SELECT URL, STATUS, FINAL_STATUS, HOPS, ERROR, EXTERNAL FROM RESPONSES ORDER BY rowid"),
+  EXPECT_EQ(rowsOf("SELECT URL, STATUS, FINAL_STATUS, HOPS, ERROR, EXTERNAL FROM RESPONSES ORDER BY rowid"),
             (Rows{site.url("/") + "|200|200|0||0", site.url("/private/a") + "|0|0|0|robots: blocked|0",
                   site.url("/open") + "|200|200|0||0", site.url("/private/b?x=1") + "|0|0|0|robots: blocked|0"}));
   // Their links stay as found, each time found.
-  EXPECT_EQ(column("SELECT URL, LINK, TYPE FROM LINKS WHERE LINK LIKE '%/private/%' ORDER BY rowid"),
+  EXPECT_EQ(rowsOf("SELECT URL, LINK, TYPE FROM LINKS WHERE LINK LIKE '%/private/%' ORDER BY rowid"),
             (Rows{site.url("/") + "|" + site.url("/private/a") + "|Internal",
                   site.url("/") + "|" + site.url("/private/a") + "|Internal",
                   site.url("/open") + "|" + site.url("/private/b?x=1") + "|Internal"}));
@@ -101,7 +90,7 @@ TEST_F(RobotsCrawl, reportCrawlsAsIgnoreDoesAndMarksTheBlockedUrls) {
   ASSERT_TRUE(crawl(site.url("/")));
   EXPECT_EQ(site.hits("/robots.txt"), 0);
   const Rows ignored = crawlTables();
-  EXPECT_EQ(column("SELECT COUNT(*) FROM ROBOTS_BLOCKED UNION ALL SELECT COUNT(*) FROM ROBOTS_TXT"), (Rows{"0", "0"}));
+  EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM ROBOTS_BLOCKED UNION ALL SELECT COUNT(*) FROM ROBOTS_TXT"), (Rows{"0", "0"}));
 
   settings.robots = RobotsMode::Report;
   ASSERT_TRUE(crawl(site.url("/")));
@@ -110,7 +99,7 @@ TEST_F(RobotsCrawl, reportCrawlsAsIgnoreDoesAndMarksTheBlockedUrls) {
   EXPECT_EQ(crawlTables(), ignored);
   EXPECT_EQ(robotsAuditLines(), (Rows{"Blocked by robots.txt URL:" + site.url("/private/a"),
                                       "Blocked by robots.txt URL:" + site.url("/private/b?x=1")}));
-  EXPECT_EQ(column("SELECT COUNT(*) FROM RESPONSES WHERE ERROR <> ''"), Rows{"0"});
+  EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM RESPONSES WHERE ERROR <> ''"), Rows{"0"});
 }
 
 // An obeyed Crawl-delay spaces the run's requests, by the server's own clock.
@@ -163,7 +152,7 @@ TEST_P(RobotsFetchResult, decidesWhatIsAllowed) {
   settings.robots = RobotsMode::Obey;
   ASSERT_TRUE(crawl(other.url("/")));
   EXPECT_EQ(other.hits("/robots.txt"), 1);
-  EXPECT_EQ(column("SELECT STATUS, FINAL_STATUS, HOPS FROM ROBOTS_TXT"),
+  EXPECT_EQ(rowsOf("SELECT STATUS, FINAL_STATUS, HOPS FROM ROBOTS_TXT"),
             Rows{std::to_string(c.status) + "|" + std::to_string(c.status == 301 ? 200 : c.status) + "|" +
                  (c.status == 301 ? "1" : "0")});
   EXPECT_EQ(other.hits("/") > 0, c.pagesFetched);

@@ -83,8 +83,9 @@ class MainWindowTest : public QObject {
   void startsWithTheAuditTabAndTheControlsNamed() {
     auto window = makeWindow();
     auto* tabs = child<QTabWidget>(window.get(), "resultTabs");
-    QCOMPARE(tabs->count(), 9);
+    QCOMPARE(tabs->count(), 10);
     QCOMPARE(tabs->tabText(8), QString("Response Codes"));
+    QCOMPARE(tabs->tabText(9), QString("Indexability"));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(tabs->tabText(0), QString("SEO Audit"));
     QCOMPARE(tabs->tabText(7), QString("Anchor List"));
@@ -131,7 +132,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(titles->index(0, 1).data().toString(), QString("2"));
     auto* audit = child<AuditView>(window.get(), "auditView");
     QVERIFY2(audit->allText().find("Title is not unique (Home)\r\n") != std::string::npos, audit->allText().c_str());
-    QCOMPARE(listOf(window.get(), "summaryView")->rowCount(), 12);
+    QCOMPARE(listOf(window.get(), "summaryView")->rowCount(), 14);
+    // Every crawled page is judged; the filter keeps the indexable ones.
+    auto* indexability = listOf(window.get(), "indexabilityView");
+    const int judged = indexability->rowCount();
+    QVERIFY(judged > 0);
+    child<QComboBox>(window.get(), "indexabilityFilterCombo")->setCurrentIndex(1);
+    for (int row = 0; row < indexability->rowCount(); ++row)
+      QCOMPARE(indexability->index(row, 1).data().toString(), QString("Yes"));
+    child<QComboBox>(window.get(), "indexabilityFilterCombo")->setCurrentIndex(0);
+    QCOMPARE(indexability->rowCount(), judged);
     audit->setCurrentIndex(audit->model()->index(0, 0));
     child<QAction>(window.get(), "copySelectedAuditAction")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("Title is not unique (Home)\r\n"));

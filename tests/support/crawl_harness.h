@@ -99,6 +99,17 @@ struct CrawlHarness {
     return urls;
   }
   std::string scalar(const std::string& sql) { return db.query(sql).text(0, 0); }
+  // Each row of a statement as its cells joined by "|".
+  std::vector<std::string> rowsOf(const std::string& sql) {
+    const crawlspect::QueryResult result = db.query(sql);
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < result.rows.size(); ++r) {
+      std::string row;
+      for (std::size_t c = 0; c < result.columns.size(); ++c) row += (c ? "|" : "") + result.text(r, c);
+      rows.push_back(row);
+    }
+    return rows;
+  }
 
   TempDir dir;
   crawlspect::LoopDesktop desktop;

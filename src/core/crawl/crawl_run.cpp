@@ -9,8 +9,11 @@
 #include <utility>
 
 #include "core/crawl/fetch_pool.h"
+#include "core/crawl/indexability.h"
 #include "core/crawl/internal_url_list.h"
 #include "core/crawl/page_fetcher.h"
+#include "core/crawl/sitemaps.h"
+#include "core/crawl/url_functions.h"
 #include "core/pagefacts/html_document.h"
 #include "core/pagefacts/page_reader.h"
 #include "core/platform/desktop.h"
@@ -95,6 +98,7 @@ void CrawlRun::start(const CrawlSettings& settings) {
   m_added = 0;
   m_pageLimit = std::clamp<std::int64_t>(settings.pageLimit, 1, kMaxPageLimit);
   m_checkExternal = settings.checkExternalLinks;
+  m_checkSitemaps = settings.checkSitemaps;
   m_parallel = static_cast<std::size_t>(std::clamp(settings.parallelRequests, 1, kMaxParallelRequests));
   m_robotsMode = settings.robots;
   m_store.freshReset();
@@ -167,6 +171,7 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
     if (position == kPagesBeforeIndexChoice && m_store.linkIndexesPending() && 2 * waited >= Clock::now() - runStarted)
       m_store.keepLinkIndexesFromNow();
     const FetchOutcome* outcome = nullptr;
+    bool signalsRecorded = false;
     FetchPool::Page page;
     try {
       const auto started = Clock::now();
@@ -223,6 +228,8 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
       ProjectStore::Batch batch(m_store);
       if (outcome) m_store.recordResponse(*outcome);
       outcome = nullptr;
+      signalsRecorded = true;
+      recordSignals(pageUrl, read.pageSignals, page.outcome);
       if (m_linkRules == LinkRules::Classic)
         intake.scanLinks(pageUrl, pageText);
       else
@@ -230,6 +237,8 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
     } catch (const std::exception& e) {
       // The page's step failed before its outcome was written.
       if (outcome) m_store.recordResponse(*outcome);
+      if (!signalsRecorded && !page.outcome.url.empty() && !page.outcome.cutByStop)
+        recordSignals(m_list.url(position), PageSignalFacts{}, page.outcome);
       // Whatever went wrong with one page, the run goes on with the next.
       m_desktop.runOnMain([this, message = std::string(e.what())] { m_observer.pageFailed(message); });
     }
@@ -237,9 +246,26 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
   }
   // Nothing of the run may go on past its end.
   pool.drop();
+  if (m_checkSitemaps && m_state.load() == RunState::Running) readSitemaps();
   if (m_checkExternal && m_state.load() == RunState::Running) checkExternalLinks();
   m_robots = nullptr;
   endOfRun();
+}
+
+void CrawlRun::recordSignals(const std::string& pageUrl, const PageSignalFacts& facts, const FetchOutcome& outcome) {
+  std::string base = pageUrl;
+  // A base that does not resolve to a web address leaves the page's own.
+  if (facts.baseHref)
+    if (auto resolved = resolveHttpUrl(pageUrl, tidyHref(*facts.baseHref), false)) base = std::move(resolved->url);
+  const RobotsVerdict verdict = m_robots ? m_robots->verdict(pageUrl) : RobotsVerdict::NotAsked;
+  m_store.recordPageSignals(judgePage(pageUrl, base, facts, outcome, verdict));
+}
+
+void CrawlRun::readSitemaps() {
+  notify([](CrawlObserver& o) { o.sitemapCheckStarted(); });
+  const StopWatch watch{&m_stopRequested, nullptr};
+  checkSitemaps(m_fetcher, m_store,
+                sitemapRoots(m_robots ? m_robots->sitemaps() : std::vector<std::string>{}, startUrl()), &watch);
 }
 
 void CrawlRun::checkExternalLinks() {
@@ -296,7 +322,7 @@ void CrawlRun::addInternalUrl(const std::string& pageUrl) {
   if (static_cast<std::int64_t>(m_added.load()) >= m_pageLimit || m_list.contains(pageUrl)) return;
   const bool blocked = m_robots && !m_robots->allows(pageUrl);
   if (blocked && m_robots->mode() == RobotsMode::Obey) {
-    m_robots->recordBlocked(pageUrl);
+    if (m_robots->recordBlocked(pageUrl)) m_store.recordPageSignals(blockedPage(pageUrl));
     return;
   }
   const bool added =

@@ -22,6 +22,8 @@ namespace crawlspect {
 
 class Desktop;
 class HtmlDocument;
+struct FetchOutcome;
+struct PageSignalFacts;
 class InternalUrlList;
 class PageFetcher;
 class ProjectStore;
@@ -58,6 +60,10 @@ struct CrawlSettings {
   double maxRequestsPerSecond = 0;
   // "robots.txt": what the sites' robots.txt files do to the run.
   RobotsMode robots = RobotsMode::Report;
+  // "Check XML sitemaps": after the crawl, the sitemaps robots.txt names
+  // (else the start site's /sitemap.xml) are read into SITEMAPS and
+  // SITEMAP_URLS, for the audit to compare with the crawl.
+  bool checkSitemaps = false;
 };
 
 // The start URL as a run takes it (see CrawlSettings::startUrl); empty when
@@ -85,6 +91,8 @@ class CrawlObserver {
   // A new row of the internal URL list.
   virtual void urlAdded(std::size_t /*index*/) {}
   virtual void loadTimeKnown(std::size_t /*index*/) {}
+  // The crawl is done and the site's XML sitemaps are being read.
+  virtual void sitemapCheckStarted() {}
   // The crawl is done and the check of this many external links begins.
   virtual void externalCheckStarted(std::size_t /*links*/) {}
   // The page's facts and links are stored; total counts the list now.
@@ -151,6 +159,9 @@ class CrawlRun : private LinkSink {
   void crawlLoop(IntakeSettings intakeSettings, std::string probeUrl);
   void adoptRedirect(const std::string& probeUrl);
   void checkExternalLinks();
+  void readSitemaps();
+  // The page's PAGE_SIGNALS and HREFLANG rows, in the page's batch.
+  void recordSignals(const std::string& pageUrl, const PageSignalFacts& facts, const FetchOutcome& outcome);
   void endOfRun();
   void notify(std::function<void(CrawlObserver&)> event);
   void joinFinishedThread();
@@ -174,6 +185,7 @@ class CrawlRun : private LinkSink {
   std::int64_t m_pageLimit = 1;
   LinkRules m_linkRules = LinkRules::Standard;
   bool m_checkExternal = false;
+  bool m_checkSitemaps = false;
   std::size_t m_parallel = 1;
   RobotsMode m_robotsMode = RobotsMode::Report;
   // The crawl thread's, while its loop runs.

@@ -225,4 +225,18 @@ double infoMs(CURL* h, CURLINFO info) {
   return static_cast<double>(micros) / 1000.0;
 }
 
+std::string lastResponseHeader(CURL* h, const char* name) {
+  std::string joined;
+  curl_header* header = nullptr;
+  // request -1: the last response of the transfer, after any 1xx.
+  if (curl_easy_header(h, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header) return joined;
+  const std::size_t count = header->amount;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0 && curl_easy_header(h, name, i, CURLH_HEADER, -1, &header) != CURLHE_OK) break;
+    if (!joined.empty()) joined += ", ";
+    joined += header->value;
+  }
+  return joined;
+}
+
 }  // namespace crawlspect::transfer

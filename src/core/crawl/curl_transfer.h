@@ -91,4 +91,8 @@ Failure refusedRedirect(int responses, const std::string& destination);
 // A time of libcurl's (CURLINFO_*_TIME_T) in milliseconds.
 double infoMs(CURL* h, CURLINFO info);
 
+// Every value of the named header in the last response of the transfer,
+// joined by ", " as HTTP allows for a list; empty when it was not sent.
+std::string lastResponseHeader(CURL* h, const char* name);
+
 }  // namespace crawlspect::transfer

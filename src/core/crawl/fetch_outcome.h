@@ -42,10 +42,14 @@ struct FetchOutcome {
   std::string finalUrl;           // the address of the last response (url when none came)
   std::vector<RedirectHop> hops;  // the redirects followed, in order
   std::string contentType;        // of the last response
-  std::int64_t bodyBytes = 0;     // of the last response
-  double ttfbMs = 0;              // to the first response's first byte
-  double timeMs = 0;              // the whole fetch, redirects included
-  double pacedMs = 0;             // waited for turns of the rate limit, before the requests
+  // The last response's X-Robots-Tag and Link headers, each joined by ", "
+  // when sent more than once; empty when none.
+  std::string xRobotsTag;
+  std::string linkHeader;
+  std::int64_t bodyBytes = 0;  // of the last response
+  double ttfbMs = 0;           // to the first response's first byte
+  double timeMs = 0;           // the whole fetch, redirects included
+  double pacedMs = 0;          // waited for turns of the rate limit, before the requests
   FetchFailure failure = FetchFailure::None;
   std::string failureMessage;
   // A stop request cut the transfer off: what the server would have sent is unknown.

@@ -15,10 +15,15 @@ PageRead readPage(const CrawlRun::PageStep& step, LinkRules rules, const std::st
   PageRead read;
   if (rules == LinkRules::Classic) {
     if (step) read.store = step(url, text, nullptr);
+    // The classic readers scan the text; the signals need a parse of their own.
+    read.pageSignals = readPageSignalFacts(text);
     return read;
   }
   ReadDocument doc = readDocumentAndLinks(text, NamedReferences::Html5);
   if (step) read.store = step(url, text, doc.document.get());
+  read.pageSignals = readPageSignalFacts(*doc.document);
+  // The base element went to the link reader, which let it go.
+  read.pageSignals.baseHref = doc.links.baseHref;
   read.links = std::move(doc.links);
   return read;
 }

@@ -23,6 +23,7 @@
 #include "core/crawl/crawl_run.h"
 #include "core/crawl/fetch_outcome.h"
 #include "core/crawl/link_intake.h"
+#include "core/pagefacts/page_signals.h"
 
 namespace crawlspect {
 
@@ -33,6 +34,7 @@ class PageFetcher;
 struct PageRead {
   std::function<void()> store;
   PageLinks links;
+  PageSignalFacts pageSignals;
 };
 
 PageRead readPage(const CrawlRun::PageStep& step, LinkRules rules, const std::string& url, const std::string& text);

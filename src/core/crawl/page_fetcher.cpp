@@ -204,8 +204,12 @@ PageFetcher::FetchedPage PageFetcher::fetch(const std::string& url, const StopWa
   return fetchWith(url, watch, nullptr);
 }
 
+PageFetcher::FetchedPage PageFetcher::fetchBytes(const std::string& url, const StopWatch* watch) {
+  return fetchWith(url, watch, nullptr, false);
+}
+
 PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const StopWatch* watch,
-                                                const std::string* verifiedCaFile) {
+                                                const std::string* verifiedCaFile, bool decode) {
   RequestSettings settings;
   {
     std::lock_guard lock(m_settingsLock);
@@ -272,6 +276,8 @@ PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const St
     outcome.finalStatus = status;
     outcome.contentType = contentType ? contentType : "";
     outcome.bodyBytes = static_cast<std::int64_t>(bytes);
+    outcome.xRobotsTag = lastResponseHeader(h, "X-Robots-Tag");
+    outcome.linkHeader = lastResponseHeader(h, "Link");
     curl_slist_free_all(headers);
     curl_easy_cleanup(h);
 
@@ -309,6 +315,10 @@ PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const St
     }
     body = std::move(t.body);
     break;
+  }
+  if (!decode) {
+    page.text = std::move(body);
+    return page;
   }
   try {
     page.text = decodePageBytes(body);

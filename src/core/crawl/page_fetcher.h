@@ -46,6 +46,9 @@ class PageFetcher {
   // Never raises: every failure, an undecodable body too, is in the outcome
   // (and, as before, in the last fetch error).
   FetchedPage fetch(const std::string& url, const StopWatch* watch = nullptr);
+  // The same fetch with the last response's body as it came (text holds the
+  // bytes, undecoded): for files that are not pages, a gzip-compressed sitemap.
+  FetchedPage fetchBytes(const std::string& url, const StopWatch* watch = nullptr);
   // The text alone. Transfer failures are absorbed (last fetch error); raises DecodeError only.
   std::string fetchPage(const std::string& url, const StopWatch* watch = nullptr);
   // The same for a service the program talks to rather than a crawled site:
@@ -96,7 +99,8 @@ class PageFetcher {
   std::size_t m_bodyLimit = kDefaultBodyLimit;
   RequestPacer m_pacer;
 
-  FetchedPage fetchWith(const std::string& url, const StopWatch* watch, const std::string* verifiedCaFile);
+  FetchedPage fetchWith(const std::string& url, const StopWatch* watch, const std::string* verifiedCaFile,
+                        bool decode = true);
 
   mutable std::mutex m_errorLock;
   std::string m_lastError;

@@ -80,4 +80,18 @@ bool RobotsGate::recordBlocked(const std::string& url) {
   return true;
 }
 
+RobotsVerdict RobotsGate::verdict(const std::string& url) const {
+  if (m_mode == RobotsMode::Ignore) return RobotsVerdict::NotAsked;
+  return m_blocked.count(url) != 0 ? RobotsVerdict::Blocked : RobotsVerdict::Allowed;
+}
+
+std::vector<std::string> RobotsGate::sitemaps() const {
+  std::vector<std::string> all;
+  std::set<std::string> seen;
+  for (const auto& [address, rules] : m_rules)
+    for (const std::string& sitemap : rules.sitemaps())
+      if (seen.insert(sitemap).second) all.push_back(sitemap);
+  return all;
+}
+
 }  // namespace crawlspect

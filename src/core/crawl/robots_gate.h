@@ -7,8 +7,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/crawl/fetch_outcome.h"
+#include "core/crawl/indexability.h"
 #include "core/crawl/robots_rules.h"
 
 namespace crawlspect {
@@ -43,6 +45,10 @@ class RobotsGate {
   // A disallowed URL met for the first time: ROBOTS_BLOCKED and, when obeying,
   // its RESPONSES row with status 0 and "robots: blocked". False when it was met before.
   bool recordBlocked(const std::string& url);
+  // What the run's robots.txt handling said of a URL already judged.
+  RobotsVerdict verdict(const std::string& url) const;
+  // The Sitemap lines of every robots.txt read so far, each once, by robots.txt address.
+  std::vector<std::string> sitemaps() const;
 
  private:
   const RobotsRules& rulesFor(const std::string& robotsAddress);

@@ -25,25 +25,6 @@ std::string asCrawled(const std::string& url) {
   return u;
 }
 
-// Every byte but the unreserved characters of RFC 3986 percent-encoded.
-std::string queryValue(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out;
-}
-
 // The host a host-based tool looks up: under the standard rules without its
 // port (a tool knows hosts, not ports) and in lower case.
 std::string lookupHost(const std::string& url, LinkRules rules) {
@@ -120,7 +101,7 @@ std::vector<std::string> lookupAddresses(LookupCommand command, const std::strin
   const bool standard = rules == LinkRules::Standard;
   // The URL as the value of a tool's query: encoded, so that its own "&",
   // "#" and "?" stay part of it.
-  const std::string value = standard ? queryValue(url) : url;
+  const std::string value = standard ? percentEncoded(url) : url;
   switch (command) {
     case C::Check:
     case C::CopyUrl:
@@ -131,8 +112,8 @@ std::vector<std::string> lookupAddresses(LookupCommand command, const std::strin
     case C::Google:
       return {at(Service::GoogleSearch, "/search?q=site:", value)};
     case C::Yahoo:
-      return {at(Service::YahooSearch,
-                 "/search?p=url:", standard ? queryValue(bareAddress(asCrawled(url))) : bareAddress(asCrawled(url)))};
+      return {at(Service::YahooSearch, "/search?p=url:",
+                 standard ? percentEncoded(bareAddress(asCrawled(url))) : bareAddress(asCrawled(url)))};
     case C::Bing:
       return {at(Service::BingSearch, "/search?q=url:", value)};
     case C::Yandex:

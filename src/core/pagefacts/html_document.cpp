@@ -624,6 +624,8 @@ struct KeptParse {
   int openKept = 0;         // kept elements open at this point of the parse
   int openHanded = 0;       // of them, those to be handed
   xmlSAXHandler builder{};  // libxml2's own tree builder, which does the work
+  PageTally* tally = nullptr;
+  bool inWord = false;  // the rendered text so far ends inside a word
 
   static KeptParse& of(void* ctx) { return *static_cast<KeptParse*>(static_cast<htmlParserCtxtPtr>(ctx)->_private); }
   static bool among(std::span<const std::string_view> list, const xmlChar* name) {
@@ -674,9 +676,57 @@ void handOver(const HandedElements& handed, xmlNode* top) {
   if (!chosen.empty()) handed.take(chosen);
 }
 
+// The next character of UTF-8 text at i (a malformed byte reads as itself).
+char32_t nextCharacter(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0xC0) return lead;
+  const int extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  char32_t c = lead & (0x3F >> extra);
+  for (int k = 0; k < extra && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; ++k)
+    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  return c;
+}
+
+bool separatesInText(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) ||
+         c == 0x3000;
+}
+
+// Letters and digits of any script; not the punctuation and symbols of
+// Latin-1 and of the general punctuation block.
+bool makesWord(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return !(c <= 0xBF || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x206F));
+}
+
+void countWords(KeptParse& parse, const xmlNode* parent, std::string_view text) {
+  for (const xmlNode* a = parent; isElement(a); a = a->parent)
+    if (!isRendered(a)) return;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = nextCharacter(text, i);
+    if (separatesInText(c)) {
+      parse.inWord = false;
+    } else if (!parse.inWord && makesWord(c)) {
+      parse.inWord = true;
+      ++parse.tally->words;
+    }
+  }
+}
+
+void countElement(KeptParse& parse, const xmlNode* element, const xmlChar** attributes) {
+  if (separatesWords(element)) parse.inWord = false;
+  if (nameOf(element) != "img" || insideTextOnlyElement(element)) return;
+  ++parse.tally->images;
+  bool hasAlt = false;
+  for (const xmlChar** a = attributes; a && *a && !hasAlt; a += 2)
+    hasAlt = sameNoCase(reinterpret_cast<const char*>(*a), "alt");
+  if (!hasAlt) ++parse.tally->imagesWithoutAlt;
+}
+
 void keptStart(void* ctx, const xmlChar* name, const xmlChar** attributes) {
   KeptParse& parse = KeptParse::of(ctx);
   parse.builder.startElement(ctx, name, attributes);
+  if (parse.tally) countElement(parse, static_cast<htmlParserCtxtPtr>(ctx)->node, attributes);
   if (parse.keeps(name)) ++parse.openKept;
   if (parse.hands(name)) ++parse.openHanded;
 }
@@ -685,6 +735,7 @@ void keptEnd(void* ctx, const xmlChar* name) {
   auto* ctxt = static_cast<htmlParserCtxtPtr>(ctx);
   KeptParse& parse = KeptParse::of(ctx);
   xmlNode* ended = ctxt->node;
+  if (isElement(ended) && separatesWords(ended)) parse.inWord = false;
   parse.builder.endElement(ctx, name);
   const bool closed = isElement(ended) && ctxt->node != ended && ended->parent == ctxt->node;
   if (parse.hands(name)) {
@@ -722,6 +773,9 @@ void keptEnd(void* ctx, const xmlChar* name) {
 
 void keptCharacters(void* ctx, const xmlChar* text, int length) {
   KeptParse& parse = KeptParse::of(ctx);
+  if (parse.tally && length > 0)
+    countWords(parse, static_cast<htmlParserCtxtPtr>(ctx)->node,
+               std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
   if (parse.openKept > 0) parse.builder.characters(ctx, text, length);
 }
 
@@ -762,6 +816,7 @@ HtmlDocument::HtmlDocument(std::string_view pageText, NamedReferences references
     parse.names = keptNames;
     parse.handed = handed;
     parse.builder = *ctxt->sax;
+    parse.tally = &m_tally;
     ctxt->_private = &parse;
     ctxt->sax->startElement = keptStart;
     ctxt->sax->endElement = keptEnd;

@@ -6,6 +6,7 @@
 // element's rendered text (close to a browser's innerText) and the document
 // title. The rules are written at the top of html_document.cpp.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -67,6 +68,20 @@ struct HandedElements {
   std::function<void(const std::vector<HtmlElement>&)> take;
 };
 
+// What a parse that keeps only some elements counts of the whole page as it
+// goes, although it lets most of the page go: the words of the rendered text
+// (the text a reader sees in the body: no head, script, style, hidden
+// element...) and the img elements, with those lacking an alt attribute
+// (alt="" marks a decorative image on purpose and counts as having one).
+// A word is a run of characters between white space (no-break space
+// included) and block boundaries that holds a letter or digit, so a lone
+// "|" or "-" is none; a script written without spaces counts one word per run.
+struct PageTally {
+  std::int64_t words = 0;
+  std::int64_t images = 0;
+  std::int64_t imagesWithoutAlt = 0;
+};
+
 class HtmlDocument {
  public:
   // Parses the page text. Any text gives a document, possibly without
@@ -90,9 +105,13 @@ class HtmlDocument {
   std::vector<HtmlElement> all() const;
   // The text of the first title element, white space stripped and collapsed.
   std::string title() const;
+  // Counted over the whole page when the parse kept only some elements;
+  // zeros after a whole-tree parse.
+  const PageTally& tally() const { return m_tally; }
 
  private:
   _xmlDoc* m_doc = nullptr;
+  PageTally m_tally;
 };
 
 }  // namespace crawlspect

@@ -95,7 +95,9 @@ ReadDocument readDocumentAndLinks(std::string_view pageText, NamedReferences ref
 // must name it here.
 inline constexpr std::string_view kFactElements[] = {"title", "meta", "h1", "h2", "h3", "h4", "h5", "h6"};
 inline constexpr std::string_view kLinkElements[] = {"a", "area", "base"};
-inline constexpr std::string_view kReadElements[] = {"title", "meta", "h1", "h2",   "h3",  "h4",
-                                                     "h5",    "h6",   "a",  "area", "base"};
+// The page's link elements (canonical, hreflang alternates) are read too
+// (readPageSignalFacts).
+inline constexpr std::string_view kReadElements[] = {"title", "meta", "h1", "h2",   "h3",   "h4",
+                                                     "h5",    "h6",   "a",  "area", "base", "link"};
 
 }  // namespace crawlspect

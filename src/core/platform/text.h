@@ -30,6 +30,10 @@ std::size_t findNoCase(std::string_view haystack, std::string_view needle, std::
 // is left at either end. What a search result shows of a title or a link text.
 std::string collapseWhitespace(std::string_view text);
 
+// Every byte but the unreserved characters of RFC 3986 percent-encoded: a
+// text as one query value or one path segment of a URL.
+std::string percentEncoded(std::string_view text);
+
 // Splits at CR LF, lone CR and lone LF. A break at the very end adds no empty
 // line; two breaks in a row give an empty line; the text ends at its first NUL.
 std::vector<std::string> splitLines(std::string_view text);

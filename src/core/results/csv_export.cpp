@@ -149,4 +149,19 @@ std::string exportAllLists(const std::string& dir, const RefreshResult& result, 
   return messages;
 }
 
+std::string exportQueries(const std::string& dir, std::span<const QueryExport> exports, Database& db, char separator,
+                          ProblemReporter& problems) {
+  std::string messages;
+  for (const QueryExport& e : exports) {
+    const Table rows = readTable(db, e.sql, {}, e.header, problems);
+    try {
+      writeFileReplacing((std::filesystem::path(dir) / e.file).string(), csvOfTable(rows, separator));
+    } catch (const FileWriteError& error) {
+      messages += std::string(error.what()) + "\n";
+    }
+  }
+  if (!messages.empty()) messages.pop_back();
+  return messages;
+}
+
 }  // namespace crawlspect

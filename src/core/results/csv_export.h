@@ -2,6 +2,7 @@
 // The exports of the lists: a CSV table (header line, then every row) or a
 // plain list (the first column alone), chosen by the file name's extension.
 // Both are UTF-8 with a byte order mark and CR LF after every line.
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,5 +58,16 @@ void exportToFile(const ExportForms& forms, const std::string& fileName);
 // links.csv, titles.csv, descriptions.csv, h1.csv, h2.csv, anchors.csv. Every
 // file is tried; the messages of the failed ones, one per line, or empty.
 std::string exportAllLists(const std::string& dir, const RefreshResult& result, char separator);
+
+// One CSV file of a statement's rows: its name, the statement, the header line.
+struct QueryExport {
+  const char* file;
+  std::string_view sql;
+  std::vector<std::string> header;
+};
+// Each export's file into dir (which exists). Every file is tried; the
+// messages of the failed ones, one per line, or empty.
+std::string exportQueries(const std::string& dir, std::span<const QueryExport> exports, Database& db, char separator,
+                          ProblemReporter& problems);
 
 }  // namespace crawlspect

@@ -25,25 +25,6 @@ long statusOf(std::string_view text) {
   return value;
 }
 
-// Runs a statement into a table of the given headers; a failure is reported
-// and leaves the table without rows.
-Table readTable(Database& db, std::string_view sql, std::initializer_list<BoundValue> values,
-                std::vector<std::string> headers, ProblemReporter& problems) {
-  Table table(std::move(headers));
-  std::vector<std::string> cells(table.columnCount());
-  char buffer[24];
-  try {
-    db.forEachRow(sql, values, [&](const RowView& row) {
-      for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = row.text(c, buffer);
-      table.addRow(cells);
-    });
-  } catch (const DbError& e) {
-    table.clear();
-    problems.reportProblem("", statementErrorReport(e.what()));
-  }
-  return table;
-}
-
 }  // namespace
 
 ResponseCounts countResponses(Database& db, ProblemReporter& problems) {
@@ -189,11 +170,7 @@ Table loadRedirectChain(Database& db, const std::string& url, ProblemReporter& p
 }
 
 std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems) {
-  const struct {
-    const char* file;
-    std::string_view sql;
-    std::vector<std::string> header;
-  } exports[] = {
+  const QueryExport exports[] = {
       {"responses.csv",
        sql::kSelectResponses,
        {"URL", "Status", "Final_Status", "Final_URL", "Hops", "Content_Type", "Bytes", "TTFB_ms", "Time_ms", "Error",
@@ -201,17 +178,7 @@ std::string exportResponseFiles(const std::string& dir, Database& db, char separ
       {"redirects.csv", sql::kSelectRedirects, {"URL", "Hop", "Target", "Status"}},
       {"broken_links.csv", sql::kSelectBrokenLinks, {"Source", "Link", "Anchor", "Status", "Error"}},
   };
-  std::string messages;
-  for (const auto& e : exports) {
-    const Table rows = readTable(db, e.sql, {}, e.header, problems);
-    try {
-      writeFileReplacing((std::filesystem::path(dir) / e.file).string(), csvOfTable(rows, separator));
-    } catch (const FileWriteError& error) {
-      messages += std::string(error.what()) + "\n";
-    }
-  }
-  if (!messages.empty()) messages.pop_back();
-  return messages;
+  return exportQueries(dir, exports, db, separator, problems);
 }
 
 }  // namespace crawlspect

@@ -1,6 +1,7 @@
 #include "core/results/result_lists.h"
 
 #include "core/platform/problem_reporter.h"
+#include "core/results/indexability_report.h"
 #include "core/results/responses.h"
 #include "core/store/database.h"
 #include "core/store/statements.h"
@@ -113,6 +114,7 @@ Table emptySummary() {
   Table summary({"Key", "Value"});
   for (const char* key : kSummaryKeys) summary.addRow({key, "0"});
   appendResponseSummary(summary, {});
+  appendIndexabilitySummary(summary, {});
   return summary;
 }
 
@@ -151,13 +153,16 @@ RefreshResult refreshResults(Database& db, const InternalUrlList& internalUrls, 
 
   result.responses = countResponses(db, problems);
   if (allRows) result.responseRows = loadResponses(db, problems);
+  if (allRows) result.pageSignals = loadPageSignals(db, problems);
   appendResponseSummary(result.summary, result.responses);
+  appendIndexabilitySummary(result.summary, countIndexability(db, problems));
 
   result.audit =
       buildAuditReport(result.internalUrls, result.list(ResultListId::Titles), result.list(ResultListId::Descriptions),
                        result.list(ResultListId::H1Tags), db, regional, problems);
   appendResponseAudit(result.audit, db, problems);
   appendRobotsAudit(result.audit, db, problems);
+  appendIndexabilityAudit(result.audit, db, problems);
   return result;
 }
 

@@ -45,7 +45,7 @@ std::size_t countResultList(Database& db, ResultListId id, ProblemReporter& prob
 // All six lists empty, with their headers: what the window shows before the first refresh.
 std::array<Table, kResultListCount> emptyResultLists();
 
-// The twelve Key/Value rows of the summary list, every Value "0".
+// The fourteen Key/Value rows of the summary list, every Value "0".
 Table emptySummary();
 
 // The internal URL list as the "Internal URLs" tab shows it: "Page",
@@ -58,6 +58,7 @@ struct RefreshResult {
   Table summary = emptySummary();
   ResponseCounts responses;
   Table responseRows;  // every RESPONSES row (loadResponses); only with allRows
+  Table pageSignals;   // every PAGE_SIGNALS row (loadPageSignals); only with allRows
   AuditReport audit;
   std::vector<UrlRow> internalUrls;  // the copy of the internal URL list this refresh read
 

@@ -1,5 +1,8 @@
 #include "core/results/table.h"
 
+#include "core/platform/problem_reporter.h"
+#include "core/store/database.h"
+
 namespace crawlspect {
 
 Table::Table(std::vector<std::string> headers, const std::vector<std::vector<std::string>>& rows)
@@ -53,6 +56,23 @@ void Table::reserve(std::size_t rows, std::size_t textBytes) {
 std::optional<std::string> copyFirstColumn(const Table& table, std::optional<std::size_t> selectedRow) {
   if (!selectedRow || *selectedRow >= table.size()) return std::nullopt;
   return std::string(table.cell(*selectedRow, 0));
+}
+
+Table readTable(Database& db, std::string_view sql, std::initializer_list<BoundValue> values,
+                std::vector<std::string> headers, ProblemReporter& problems) {
+  Table table(std::move(headers));
+  std::vector<std::string> cells(table.columnCount());
+  char buffer[24];
+  try {
+    db.forEachRow(sql, values, [&](const RowView& row) {
+      for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = row.text(c, buffer);
+      table.addRow(cells);
+    });
+  } catch (const DbError& e) {
+    table.clear();
+    problems.reportProblem("", statementErrorReport(e.what()));
+  }
+  return table;
 }
 
 }  // namespace crawlspect

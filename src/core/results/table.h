@@ -12,6 +12,9 @@
 
 namespace crawlspect {
 
+class Database;
+class ProblemReporter;
+
 class Table {
  public:
   Table() = default;
@@ -47,5 +50,11 @@ class Table {
 // the selected row. Nothing when no row (or no such row) is selected, so the
 // clipboard stays as it is.
 std::optional<std::string> copyFirstColumn(const Table& table, std::optional<std::size_t> selectedRow);
+
+// Runs a statement (its values bound in order) into a table of the given
+// headers, one cell per result column; a failure is reported and leaves the
+// table without rows.
+Table readTable(Database& db, std::string_view sql, std::initializer_list<std::optional<std::string_view>> values,
+                std::vector<std::string> headers, ProblemReporter& problems);
 
 }  // namespace crawlspect

@@ -41,6 +41,8 @@ inline constexpr const char* kMaxRequestsPerSecond = "MaxRequestsPerSecond";
 inline constexpr const char* kRobotsTxt = "RobotsTxt";
 // Beyond the sixteen: the "Check external links" box, "1" or "0".
 inline constexpr const char* kCheckExternalLinks = "CheckExternalLinks";
+// Beyond the sixteen: the "Check XML sitemaps" box, "1" or "0".
+inline constexpr const char* kCheckXmlSitemaps = "CheckXmlSitemaps";
 }  // namespace settings_key
 
 inline constexpr std::array<const char*, 16> kSettingsKeys = {settings_key::kLeft,
@@ -85,6 +87,7 @@ struct OptionValues {
   int parallelRequests = 1;         // the spin box brings a stored value into its range
   double maxRequestsPerSecond = 0;  // 0: no limit; a stored text that is no number >= 0 reads as 0
   int robotsTxt = 0;
+  bool checkXmlSitemaps = false;    // "Check XML sitemaps": off unless "1" is stored
   bool checkExternalLinks = false;  // "Check external links": off unless "1" is stored                // "robots.txt":
                                     // an index of kRobotsTxtChoices
 };
@@ -163,6 +166,7 @@ class SettingsWriter {
   // An index of kRobotsTxtChoices.
   void saveRobotsTxt(int choice);
   void saveCheckExternalLinks(bool ticked);
+  void saveCheckXmlSitemaps(bool ticked);
 
   // Placement saving, off until armed (after the stored placement is applied).
   // Normal: Left, Top, Height, Width, then WindowState "Normal". Maximized: only

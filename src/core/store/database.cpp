@@ -11,11 +11,23 @@
 
 namespace crawlspect {
 
+// Schema version 3: each page's indexability signals, its hreflang
+// alternates, and the XML sitemaps read with the URLs they list.
+#define CRAWLSPECT_INDEXABILITY_SCHEMA                                                                           \
+  "CREATE TABLE IF NOT EXISTS PAGE_SIGNALS (URL TEXT, CANONICAL TEXT, META_ROBOTS TEXT, X_ROBOTS_TAG TEXT, "     \
+  "ROBOTS_TXT TEXT, WORD_COUNT INTEGER, IMAGES INTEGER, IMAGES_NO_ALT INTEGER, INDEXABLE INTEGER, REASON TEXT);" \
+  "CREATE TABLE IF NOT EXISTS HREFLANG (URL TEXT, LANG TEXT, HREF TEXT);"                                        \
+  "CREATE TABLE IF NOT EXISTS SITEMAPS (URL TEXT, STATUS INTEGER, ERROR TEXT, KIND TEXT, URLS INTEGER);"         \
+  "CREATE TABLE IF NOT EXISTS SITEMAP_URLS (URL TEXT, SITEMAP TEXT);"                                            \
+  "CREATE INDEX IF NOT EXISTS PAGE_SIGNALS_URL ON PAGE_SIGNALS(URL);"                                            \
+  "CREATE INDEX IF NOT EXISTS HREFLANG_URL ON HREFLANG(URL);"                                                    \
+  "CREATE INDEX IF NOT EXISTS SITEMAP_URLS_URL ON SITEMAP_URLS(URL);"
+
 // Schema version 2: each robots.txt fetch, and the internal URLs the files disallow.
 #define CRAWLSPECT_ROBOTS_SCHEMA                                                                            \
   "CREATE TABLE IF NOT EXISTS ROBOTS_TXT (URL TEXT, STATUS INTEGER, FINAL_STATUS INTEGER, FINAL_URL TEXT, " \
   "HOPS INTEGER, CONTENT_TYPE TEXT, BYTES INTEGER, TTFB_MS REAL, TIME_MS REAL, ERROR TEXT);"                \
-  "CREATE TABLE IF NOT EXISTS ROBOTS_BLOCKED (URL TEXT);"
+  "CREATE TABLE IF NOT EXISTS ROBOTS_BLOCKED (URL TEXT);" CRAWLSPECT_INDEXABILITY_SCHEMA
 
 // Schema version 1: RESPONSES and REDIRECTS beside the three first tables
 // (and the tables of the later versions after them).
@@ -34,11 +46,12 @@ const char* const kProjectSchema =
     "CREATE INDEX IF NOT EXISTS PAGES_TITLE ON PAGES(TITLE);"
     "CREATE INDEX IF NOT EXISTS PAGES_DESCRIPTION ON PAGES(DESCRIPTION);"
     "CREATE INDEX IF NOT EXISTS TAGS_TAG_VALUE ON TAGS(TAG, VALUE);"
-    "CREATE INDEX IF NOT EXISTS TAGS_TAG_URL ON TAGS(TAG, URL);" CRAWLSPECT_RESPONSE_SCHEMA "PRAGMA user_version=2;";
+    "CREATE INDEX IF NOT EXISTS TAGS_TAG_URL ON TAGS(TAG, URL);" CRAWLSPECT_RESPONSE_SCHEMA "PRAGMA user_version=3;";
 
 const char* const kResponseSchema = CRAWLSPECT_RESPONSE_SCHEMA;
 #undef CRAWLSPECT_RESPONSE_SCHEMA
 #undef CRAWLSPECT_ROBOTS_SCHEMA
+#undef CRAWLSPECT_INDEXABILITY_SCHEMA
 
 const char* const kLinkIndexes =
     "CREATE INDEX IF NOT EXISTS LINKS_LINK ON LINKS(LINK);"
@@ -662,7 +675,12 @@ void copyUntrustedProject(const std::string& source, const std::string& dest, in
       {"RESPONSES", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL", true},
       {"REDIRECTS", "URL,HOP,TARGET,STATUS", true},
       {"ROBOTS_TXT", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR", true},
-      {"ROBOTS_BLOCKED", "URL", true}};
+      {"ROBOTS_BLOCKED", "URL", true},
+      {"PAGE_SIGNALS",
+       "URL,CANONICAL,META_ROBOTS,X_ROBOTS_TAG,ROBOTS_TXT,WORD_COUNT,IMAGES,IMAGES_NO_ALT,INDEXABLE,REASON", true},
+      {"HREFLANG", "URL,LANG,HREF", true},
+      {"SITEMAPS", "URL,STATUS,ERROR,KIND,URLS", true},
+      {"SITEMAP_URLS", "URL,SITEMAP", true}};
   for (const auto& [table, columns, optional] : kTables) {
     const std::string type = oneText(
         from.db, "SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table','view')", table);

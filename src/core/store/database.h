@@ -74,7 +74,7 @@ extern const char* const kProjectSchema;
 // RESPONSES and REDIRECTS with their indexes, ROBOTS_TXT and ROBOTS_BLOCKED:
 // what opening a project of an older version adds, and the schema version (PRAGMA user_version) they make.
 extern const char* const kResponseSchema;
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // The indexes the grouped and looked-up LINKS statements read.
 extern const char* const kLinkIndexes;
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/crawl/fetch_outcome.h"
+#include "core/crawl/indexability.h"
 #include "core/crawl/internal_url_list.h"
 #include "core/platform/problem_reporter.h"
 #include "core/store/statements.h"
@@ -246,21 +247,17 @@ void ProjectStore::recordResponse(const FetchOutcome& outcome) {
   const std::string error = outcome.errorText();
   const std::string_view external = outcome.external ? "1" : "0";
   StatementList rows;
-  StatementList& into = m_batching ? m_pendingLinks : rows;
   if (outcome.robotsFile)
-    into.add(sql::kInsertRobotsTxt,
+    rows.add(sql::kInsertRobotsTxt,
              {outcome.url, status, finalStatus, outcome.finalUrl, hops, outcome.contentType, bytes, ttfb, time, error});
   else
-    into.add(sql::kInsertResponse, {outcome.url, status, finalStatus, outcome.finalUrl, hops, outcome.contentType,
+    rows.add(sql::kInsertResponse, {outcome.url, status, finalStatus, outcome.finalUrl, hops, outcome.contentType,
                                     bytes, ttfb, time, error, external});
   // A robots.txt's redirects show in its FINAL_URL and HOPS.
   for (std::size_t i = 0; i < (outcome.robotsFile ? 0 : outcome.hops.size()); ++i)
-    into.add(sql::kInsertRedirect,
+    rows.add(sql::kInsertRedirect,
              {outcome.url, std::to_string(i + 1), outcome.hops[i].target, std::to_string(outcome.hops[i].status)});
-  if (m_batching) return;
-  StatementBatch batch(m_db);
-  rows.forEach([&](std::string_view sql, std::span<const BoundValue> values) { batch.execute(sql, values); });
-  for (const auto& text : batch.finish()) m_problems.reportProblem("Error", statementErrorReport(text));
+  addRows(rows);
 }
 
 void ProjectStore::recordRobotsBlocked(const std::string& pageUrl) {
@@ -273,6 +270,35 @@ void ProjectStore::recordRobotsBlocked(const std::string& pageUrl) {
   } catch (const DbError& e) {
     m_problems.reportProblem("Error", statementErrorReport(e.what()));
   }
+}
+
+void ProjectStore::addRows(StatementList& rows) {
+  if (m_batching) {
+    rows.forEach([&](std::string_view sql, std::span<const BoundValue> values) { m_pendingLinks.add(sql, values); });
+    return;
+  }
+  StatementBatch batch(m_db);
+  rows.forEach([&](std::string_view sql, std::span<const BoundValue> values) { batch.execute(sql, values); });
+  for (const auto& text : batch.finish()) m_problems.reportProblem("Error", statementErrorReport(text));
+}
+
+void ProjectStore::recordPageSignals(const PageSignals& page) {
+  StatementList rows;
+  rows.add(sql::kInsertPageSignals, {page.url, page.canonical, page.metaRobots, page.xRobotsTag, page.robotsTxt,
+                                     std::to_string(page.wordCount), std::to_string(page.images),
+                                     std::to_string(page.imagesWithoutAlt), page.indexable ? "1" : "0", page.reason});
+  for (const HreflangLink& alternate : page.hreflang)
+    rows.add(sql::kInsertHreflang, {page.url, alternate.lang, alternate.href});
+  addRows(rows);
+}
+
+void ProjectStore::recordSitemap(const std::string& sitemapUrl, long status, const std::string& error,
+                                 const std::string& kind, std::size_t listed,
+                                 const std::vector<std::string>& pageUrls) {
+  StatementList rows;
+  rows.add(sql::kInsertSitemap, {sitemapUrl, std::to_string(status), error, kind, std::to_string(listed)});
+  for (const std::string& url : pageUrls) rows.add(sql::kInsertSitemapUrl, {url, sitemapUrl});
+  addRows(rows);
 }
 
 void ProjectStore::storeLink(const std::string& link, const std::string& sourcePage, const std::string& follow,

@@ -15,6 +15,7 @@ namespace crawlspect {
 class ProblemReporter;
 class InternalUrlList;
 struct FetchOutcome;
+struct PageSignals;
 
 // A project file that could not be written; what() is the reason.
 class StoreError : public std::runtime_error {
@@ -90,10 +91,18 @@ class ProjectStore {
   void recordResponse(const FetchOutcome& outcome);
   // A ROBOTS_BLOCKED row; held back like a link in a batch.
   void recordRobotsBlocked(const std::string& pageUrl);
+  // A PAGE_SIGNALS row and a HREFLANG row per alternate; held back like a link in a batch.
+  void recordPageSignals(const PageSignals& page);
+  // A sitemap read (SITEMAPS, with the count of entries it listed) and the
+  // page URLs it lists (SITEMAP_URLS), in one commit.
+  void recordSitemap(const std::string& sitemapUrl, long status, const std::string& error, const std::string& kind,
+                     std::size_t listed, const std::vector<std::string>& pageUrls);
 
  private:
   void connectWorkingFile(bool createTables);
   void flushLinks();
+  // Runs the rows at once, or holds them back with the batch's links.
+  void addRows(StatementList& rows);
   void restoreLoadTimes(InternalUrlList& list, const RegionalSettings& regional);
   Database& m_db;
   ProblemReporter& m_problems;

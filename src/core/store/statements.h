@@ -28,6 +28,19 @@ inline constexpr std::string_view kInsertRobotsTxt =
 // An internal URL its site's robots.txt disallows: URL
 inline constexpr std::string_view kInsertRobotsBlocked = "insert into ROBOTS_BLOCKED (URL) values (?);";
 inline constexpr std::string_view kSelectRobotsBlocked = "SELECT URL FROM ROBOTS_BLOCKED ORDER BY rowid;";
+// A page's indexability: URL, canonical, robots META, X-Robots-Tag, robots.txt
+// verdict, words, images, images without alt, 1 or 0, reason
+inline constexpr std::string_view kInsertPageSignals =
+    "insert into PAGE_SIGNALS (URL,CANONICAL,META_ROBOTS,X_ROBOTS_TAG,ROBOTS_TXT,WORD_COUNT,IMAGES,IMAGES_NO_ALT,"
+    "INDEXABLE,REASON) values (?,?,?,?,?,?,?,?,?,?);";
+// page URL, hreflang value, alternate URL
+inline constexpr std::string_view kInsertHreflang = "insert into HREFLANG (URL,LANG,HREF) values (?,?,?);";
+// A sitemap read: its URL, status (0: no answer), "class: message" or empty,
+// "urlset", "sitemapindex" or empty, URLs (or sitemaps) it listed
+inline constexpr std::string_view kInsertSitemap =
+    "insert into SITEMAPS (URL,STATUS,ERROR,KIND,URLS) values (?,?,?,?,?);";
+// a URL a sitemap lists, the sitemap
+inline constexpr std::string_view kInsertSitemapUrl = "insert into SITEMAP_URLS (URL,SITEMAP) values (?,?);";
 
 // Page record.
 // page URL
@@ -105,6 +118,41 @@ inline constexpr std::string_view kSelectBrokenLinks =
     "WHERE L.URL <> '' AND " CRAWLSPECT_BROKEN " ORDER BY L.rowid;";
 #undef CRAWLSPECT_BROKEN
 #undef CRAWLSPECT_NOT_ROBOTS
+
+// Indexability. A page's latest PAGE_SIGNALS row and its latest crawl fetch.
+inline constexpr std::string_view kCountIndexability =
+    "SELECT SUM(INDEXABLE = 1), SUM(INDEXABLE = 0) FROM PAGE_SIGNALS;";
+// Every read page in list order: URL, title, description, H1 lines, first
+// status, content type, error, canonical, robots META, X-Robots-Tag, words,
+// images without alt, indexable.
+inline constexpr std::string_view kSelectPagesForIndexabilityAudit =
+    "SELECT P.URL, P.TITLE, P.DESCRIPTION, (SELECT COUNT(*) FROM TAGS T WHERE T.TAG = 'H1' AND T.URL = P.URL), "
+    "R.STATUS, R.CONTENT_TYPE, R.ERROR, S.CANONICAL, S.META_ROBOTS, S.X_ROBOTS_TAG, S.WORD_COUNT, S.IMAGES_NO_ALT, "
+    "S.INDEXABLE FROM PAGES P "
+    "JOIN PAGE_SIGNALS S ON S.rowid = (SELECT MAX(rowid) FROM PAGE_SIGNALS WHERE URL = P.URL) "
+    "LEFT JOIN RESPONSES R ON R.rowid = (SELECT MAX(rowid) FROM RESPONSES WHERE URL = P.URL AND EXTERNAL = 0) "
+    "ORDER BY P.rowid;";
+// Alternates that name a crawled page which does not name the page back:
+// page URL, alternate URL, in the order found.
+inline constexpr std::string_view kSelectHreflangWithoutReturn =
+    "SELECT H.URL, H.HREF FROM HREFLANG H WHERE H.HREF <> H.URL "
+    "AND EXISTS (SELECT 1 FROM PAGE_SIGNALS S WHERE S.URL = H.HREF) "
+    "AND NOT EXISTS (SELECT 1 FROM HREFLANG B WHERE B.URL = H.HREF AND B.HREF = H.URL) ORDER BY H.rowid;";
+// Each URL the sitemaps list, once, in the order listed: URL, whether the
+// crawl's list holds it, its latest INDEXABLE (NULL when never judged).
+inline constexpr std::string_view kSelectSitemapUrlsForAudit =
+    "SELECT M.URL, EXISTS (SELECT 1 FROM PAGES P WHERE P.URL = M.URL), "
+    "(SELECT S.INDEXABLE FROM PAGE_SIGNALS S WHERE S.URL = M.URL ORDER BY S.rowid DESC LIMIT 1) "
+    "FROM SITEMAP_URLS M GROUP BY M.URL ORDER BY MIN(M.rowid);";
+inline constexpr std::string_view kSelectPageSignalsForExport =
+    "SELECT URL, INDEXABLE, REASON, CANONICAL, META_ROBOTS, X_ROBOTS_TAG, WORD_COUNT FROM PAGE_SIGNALS ORDER BY rowid;";
+inline constexpr std::string_view kSelectPageSignals =
+    "SELECT URL, INDEXABLE, REASON, CANONICAL, META_ROBOTS, X_ROBOTS_TAG, ROBOTS_TXT, WORD_COUNT, IMAGES, "
+    "IMAGES_NO_ALT FROM PAGE_SIGNALS ORDER BY rowid;";
+inline constexpr std::string_view kSelectHreflang = "SELECT URL, LANG, HREF FROM HREFLANG ORDER BY rowid;";
+// The indexable pages for an XML sitemap, in list order, each once.
+inline constexpr std::string_view kSelectIndexableUrls =
+    "SELECT URL FROM PAGE_SIGNALS WHERE INDEXABLE = 1 GROUP BY URL ORDER BY MIN(rowid);";
 
 // Detail lookups.
 // tag, page URL

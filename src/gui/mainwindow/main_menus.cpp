@@ -11,6 +11,7 @@
 #include "core/lookups/web_lookups.h"
 #include "core/platform/data_folder.h"
 #include "core/results/csv_export.h"
+#include "core/results/indexability_report.h"
 #include "core/settings/settings.h"
 #include "core/store/project_store.h"
 #include "gui/dialogs/about_dialog.h"
@@ -60,6 +61,7 @@ void MainMenus::buildFileMenu(QMenuBar* bar, ExportCommands& exports) {
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [&exports, id = id] { exports.exportList(id); });
   }
+  entry("Export XML Sitemap...", "exportXmlSitemapAction", &MainMenus::exportXmlSitemap);
   file->addSeparator();
   connect(file->addAction("Exit"), &QAction::triggered, qApp, &QApplication::quit);
 }
@@ -119,6 +121,16 @@ void MainMenus::saveProjectAs() {
   } catch (const StoreError& e) {
     // A project that silently failed to save is a project lost.
     m_desktop.showMessage("Error", "Unable to save " + dest + ": " + e.what(), MessageIcon::Error);
+  }
+}
+
+void MainMenus::exportXmlSitemap() {
+  const QString path = m_files.saveFile("exportXmlSitemapDialog", "XML Sitemap (*.xml)", "xml");
+  if (path.isEmpty()) return;
+  try {
+    writeXmlSitemap(path.toStdString(), m_store.database(), m_desktop);
+  } catch (const FileWriteError& e) {
+    m_desktop.showMessage("Error", e.what(), MessageIcon::Error);
   }
 }
 

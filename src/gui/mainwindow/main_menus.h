@@ -37,6 +37,7 @@ class MainMenus : public QObject {
   void newProject();
   void loadProject();
   void saveProjectAs();
+  void exportXmlSitemap();
   void resetSettingsToDefaults();
 
   QMainWindow* m_window;

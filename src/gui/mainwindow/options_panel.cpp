@@ -124,6 +124,8 @@ void OptionsPanel::buildIgnoreLines() {
   // Off at every start: a check of every external link can take long.
   m_checkExternalCheck = named(new QCheckBox("Check external links", m_ignoreExtensionsLine), "checkExternalCheck");
   m_ignoreExtensionsLine->layout()->addWidget(m_checkExternalCheck);
+  m_checkSitemapsCheck = named(new QCheckBox("Check XML sitemaps", m_ignoreExtensionsLine), "checkSitemapsCheck");
+  m_ignoreExtensionsLine->layout()->addWidget(m_checkSitemapsCheck);
   // Report, Obey or Ignore, in the order of the crawl's RobotsMode.
   m_robotsTxtCombo = named(new QComboBox(m_ignoreExtensionsLine), "robotsTxtCombo");
   for (const char* choice : kRobotsTxtChoices) m_robotsTxtCombo->addItem(choice);
@@ -167,6 +169,7 @@ void OptionsPanel::connectWriters(SettingsWriter& writer) {
   });
   connect(m_removeAnchorsCheck, &QCheckBox::toggled, this, [&writer](bool on) { writer.saveRemoveAnchors(on); });
   connect(m_checkExternalCheck, &QCheckBox::toggled, this, [&writer](bool on) { writer.saveCheckExternalLinks(on); });
+  connect(m_checkSitemapsCheck, &QCheckBox::toggled, this, [&writer](bool on) { writer.saveCheckXmlSitemaps(on); });
   connect(m_connectionTimeoutEdit, &QLineEdit::textChanged, this,
           [&writer](const QString& t) { writer.saveConnectionTimeout(t.toStdString()); });
   connect(m_responseTimeoutEdit, &QLineEdit::textChanged, this,
@@ -196,6 +199,7 @@ void OptionsPanel::showStored(const OptionValues& options) {
   (options.subDomainOnly ? m_hostScopeRadio : m_domainScopeRadio)->setChecked(true);
   m_removeAnchorsCheck->setChecked(options.removeAnchors);
   m_checkExternalCheck->setChecked(options.checkExternalLinks);
+  m_checkSitemapsCheck->setChecked(options.checkXmlSitemaps);
   m_connectionTimeoutEdit->setText(qs(options.connectionTimeout));
   m_responseTimeoutEdit->setText(qs(options.responseTimeout));
   m_maxFetchTimeEdit->setText(qs(options.maxFetchTime));
@@ -230,6 +234,7 @@ std::optional<std::string> OptionsPanel::fillCrawlSettings(CrawlSettings& settin
   settings.userAgent = m_userAgentCombo->currentText().toStdString();
   settings.linkRules = linkRules();
   settings.checkExternalLinks = m_checkExternalCheck->isChecked();
+  settings.checkSitemaps = m_checkSitemapsCheck->isChecked();
   settings.parallelRequests = m_parallelRequestsSpin->value();
   settings.maxRequestsPerSecond = m_maxRateSpin->value();
   settings.robots = static_cast<RobotsMode>(m_robotsTxtCombo->currentIndex());

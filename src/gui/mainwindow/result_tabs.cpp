@@ -10,6 +10,7 @@
 #include "core/crawl/internal_url_list.h"
 #include "core/results/detail_views.h"
 #include "gui/mainwindow/audit_view.h"
+#include "gui/mainwindow/indexability_tab.h"
 #include "gui/mainwindow/page_details_pane.h"
 #include "gui/mainwindow/response_codes_tab.h"
 #include "gui/mainwindow/result_list_tab.h"
@@ -72,6 +73,9 @@ ResultTabs::ResultTabs(QWidget* window, Database& db, const InternalUrlList& lis
   // 8: every fetch with its status, redirects and the pages linking to it.
   m_responseCodes = new ResponseCodesTab(m_db, m_desktop);
   m_tabs->addTab(m_responseCodes, "Response Codes");
+  // 9: whether each page can appear in search results, and why not.
+  m_indexability = new IndexabilityTab(m_desktop);
+  m_tabs->addTab(m_indexability, "Indexability");
 
   m_tabs->setCurrentIndex(0);
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -137,6 +141,7 @@ void ResultTabs::apply(RefreshResult& result) {
   for (ResultListTab* tab : m_listTabs) tab->setValues(std::move(result.lists[static_cast<std::size_t>(tab->id())]));
   m_summaryModel->setTable(std::move(result.summary));
   m_responseCodes->setResponses(std::move(result.responseRows));
+  m_indexability->setSignals(std::move(result.pageSignals));
   m_auditView->setReport(std::make_shared<const AuditReport>(std::move(result.audit)));
 }
 

@@ -23,6 +23,7 @@ namespace crawlspect::ui {
 
 class AuditView;
 class PageDetailsPane;
+class IndexabilityTab;
 class ResponseCodesTab;
 class QtDesktop;
 class ResultListTab;
@@ -66,6 +67,7 @@ class ResultTabs : public QObject {
   PageDetailsPane* m_pageDetails = nullptr;
   std::array<ResultListTab*, 6> m_listTabs{};  // by ResultListId
   ResponseCodesTab* m_responseCodes = nullptr;
+  IndexabilityTab* m_indexability = nullptr;
 };
 
 }  // namespace crawlspect::ui
