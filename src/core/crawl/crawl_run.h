@@ -58,6 +58,8 @@ struct CrawlSettings {
   double maxRequestsPerSecond = 0;
   // "robots.txt": what the sites' robots.txt files do to the run.
   RobotsMode robots = RobotsMode::Report;
+
+  bool operator==(const CrawlSettings&) const = default;
 };
 
 // The start URL as a run takes it (see CrawlSettings::startUrl); empty when

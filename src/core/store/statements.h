@@ -29,6 +29,22 @@ inline constexpr std::string_view kInsertRobotsTxt =
 inline constexpr std::string_view kInsertRobotsBlocked = "insert into ROBOTS_BLOCKED (URL) values (?);";
 inline constexpr std::string_view kSelectRobotsBlocked = "SELECT URL FROM ROBOTS_BLOCKED ORDER BY rowid;";
 
+// The run's row (run_record.cpp gives each column its value, in this order):
+// the settings, then when it started (ISO 8601, UTC) and "running".
+#define CRAWLSPECT_RUN_COLUMNS                                                                                        \
+  "START_URL,SCOPE,PAGE_LIMIT,LINK_RULES,REMOVE_ANCHORS,IGNORE_EXTENSIONS,IGNORE_URLS,CHECK_EXTERNAL,"                \
+  "PARALLEL_REQUESTS,MAX_RATE,ROBOTS,USER_AGENT,CONNECTION_TIMEOUT_MS,RESPONSE_TIMEOUT_MS,MAX_FETCH_TIME_MS,STARTED," \
+  "STATE"
+inline constexpr std::string_view kInsertRun =
+    "insert into RUN (" CRAWLSPECT_RUN_COLUMNS ") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+// when it ended, "stopped" or "complete": the latest run's row
+inline constexpr std::string_view kUpdateRunEnd =
+    "update RUN SET ENDED=?, STATE=? where rowid=(SELECT MAX(rowid) FROM RUN);";
+// The latest run: the columns of kInsertRun, then ENDED.
+inline constexpr std::string_view kSelectLatestRun =
+    "SELECT " CRAWLSPECT_RUN_COLUMNS ",ENDED FROM RUN ORDER BY rowid DESC LIMIT 1;";
+#undef CRAWLSPECT_RUN_COLUMNS
+
 // Page record.
 // page URL
 inline constexpr std::string_view kSelectPage = "SELECT * FROM PAGES where URL=?;";
@@ -105,6 +121,15 @@ inline constexpr std::string_view kSelectBrokenLinks =
     "WHERE L.URL <> '' AND " CRAWLSPECT_BROKEN " ORDER BY L.rowid;";
 #undef CRAWLSPECT_BROKEN
 #undef CRAWLSPECT_NOT_ROBOTS
+
+// Comparing two crawls: each page once per row in list order, each crawled
+// URL's statuses (the latest last), and each page's indexability and canonical.
+inline constexpr std::string_view kSelectPagesToCompare =
+    "SELECT URL, TITLE, DESCRIPTION, H1TAG FROM PAGES ORDER BY rowid;";
+inline constexpr std::string_view kSelectCrawlStatuses =
+    "SELECT URL, STATUS FROM RESPONSES WHERE EXTERNAL=0 ORDER BY rowid;";
+inline constexpr std::string_view kSelectSignalsToCompare =
+    "SELECT URL, INDEXABLE, REASON, CANONICAL FROM PAGE_SIGNALS ORDER BY rowid;";
 
 // Detail lookups.
 // tag, page URL
