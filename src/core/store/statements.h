@@ -122,8 +122,8 @@ inline constexpr std::string_view kSelectBrokenLinks =
 #undef CRAWLSPECT_BROKEN
 #undef CRAWLSPECT_NOT_ROBOTS
 
-// Comparing two crawls: each page once per row in list order, each crawled
-// URL's statuses (the latest last), and each page's indexability and canonical.
+// Comparing two crawls: every PAGES row in list order, the statuses of the
+// crawl's fetches (a URL's latest last), and each page's indexability and canonical.
 inline constexpr std::string_view kSelectPagesToCompare =
     "SELECT URL, TITLE, DESCRIPTION, H1TAG FROM PAGES ORDER BY rowid;";
 inline constexpr std::string_view kSelectCrawlStatuses =
