@@ -16,6 +16,7 @@ void addFetchCommand(CLI::App& app, Commands& commands);
 void addCrawlCommand(CLI::App& app, Commands& commands);
 void addAnalyzeCommand(CLI::App& app, Commands& commands);
 void addReportCommand(CLI::App& app, Commands& commands);
+void addDiffCommand(CLI::App& app, Commands& commands);
 
 // The summary rows as Key<TAB>Value, an empty line, then the audit report,
 // one line each. The seven list exports of a run: crawlspect::exportAllLists.

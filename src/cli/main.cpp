@@ -18,7 +18,7 @@ std::vector<CLI::App*> visibleCommands(CLI::App& app) {
   return app.get_subcommands([](CLI::App* sub) { return !sub->get_group().empty(); });
 }
 
-// "fetch, crawl, analyze or report"
+// "fetch, crawl, analyze, report or diff"
 std::string commandList(CLI::App& app) {
   const std::vector<CLI::App*> commands = visibleCommands(app);
   std::string list;
@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
   crawlspect::cli::addCrawlCommand(app, commands);
   crawlspect::cli::addAnalyzeCommand(app, commands);
   crawlspect::cli::addReportCommand(app, commands);
+  crawlspect::cli::addDiffCommand(app, commands);
   addHelpCommand(app, commands);
   try {
     app.parse(argc, argv);

@@ -10,6 +10,7 @@
 
 #include "core/crawl/internal_url_list.h"
 #include "core/crawl/page_fetcher.h"
+#include "core/crawl/run_record.h"
 #include "core/platform/loop_desktop.h"
 #include "core/store/database.h"
 #include "core/store/project_store.h"
@@ -161,6 +162,24 @@ TEST_F(CrawlRunTest, StartUrlTextIsTidiedBeforeTheCrawl) {
   EXPECT_EQ(observer.startUrl, "http://" + bare + "A.html");  // only the scheme's letters change
 }
 
+// The RUN row holds the settings as the run took them (the start URL tidied,
+// the numbers within their bounds) and, once it has ended, how it ended.
+TEST_F(CrawlRunTest, TheRunRowHoldsTheSettingsAsTakenAndHowTheRunEnded) {
+  settings.pageLimit = 0;
+  settings.parallelRequests = 99;
+  crawl("  " + site.url("/").substr(7));
+  CrawlSettings taken = settings;
+  taken.startUrl = site.url("/");
+  taken.pageLimit = 1;
+  taken.parallelRequests = kMaxParallelRequests;
+  const auto stored = latestRun(db);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(stored->settings == taken);
+  EXPECT_EQ(stored->state, RunRowState::Complete);
+  EXPECT_FALSE(stored->ended.empty());
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM RUN").text(0, 0), "1");
+}
+
 TEST_F(CrawlRunTest, WrongStartsAreRefused) {
   settings.startUrl = " \t ";
   EXPECT_THROW(run.start(settings), std::invalid_argument);
@@ -199,6 +218,7 @@ TEST_F(CrawlRunTest, StopDuringASlowTransferEndsTheRunAfterThatPage) {
   desktop.pump();
   EXPECT_EQ(run.state(), RunState::Idle);
   EXPECT_EQ(observer.end, RunEnd::Stopped);
+  EXPECT_EQ(latestRun(db)->state, RunRowState::Stopped);
   EXPECT_EQ(list.size(), 1u);
   EXPECT_FALSE(list.snapshot()[0].loadTime.empty());
   EXPECT_EQ(site.hits("/a.html"), 0);
@@ -367,6 +387,8 @@ TEST(CrawlCommand, CrawlsAndSavesTheProject) {
   db.connect(dir.file("out.db"));
   EXPECT_EQ(db.query("SELECT COUNT(*) FROM PAGES").text(0, 0), "2");
   EXPECT_EQ(db.query("SELECT COUNT(*) FROM LINKS").text(0, 0), "3");
+  EXPECT_EQ(db.query("SELECT STATE, START_URL FROM RUN").rows,
+            (std::vector<std::vector<DbValue>>{{"complete", site.url("/")}}));
   // The headless run builds the LINKS indexes at its end; the saved project has them.
   EXPECT_EQ(db.query("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='LINKS'").text(0, 0), "2");
 }
@@ -391,6 +413,7 @@ TEST(CrawlCommand, InterruptStopsTheRunAndTheProjectIsStillSaved) {
   db.connect(dir.file("out.db"));
   EXPECT_EQ(db.query("SELECT COUNT(*) FROM PAGES").text(0, 0), "201");
   EXPECT_EQ(db.query("SELECT COUNT(*) FROM LINKS").text(0, 0), "201");
+  EXPECT_EQ(db.query("SELECT STATE FROM RUN").text(0, 0), "stopped");
 }
 
 TEST(CrawlCommand, BadArgumentsAndUnwritableProject) {

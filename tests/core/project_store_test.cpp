@@ -91,6 +91,7 @@ TEST(ProjectStore, AnOlderProjectGainsTheResponseTablesOnly) {
   EXPECT_EQ(s.db.query("PRAGMA user_version").text(0, 0), std::to_string(kSchemaVersion));
   EXPECT_EQ(s.db.query("SELECT COUNT(*) FROM RESPONSES").text(0, 0), "0");
   EXPECT_EQ(s.db.query("SELECT COUNT(*) FROM REDIRECTS").text(0, 0), "0");
+  EXPECT_EQ(s.db.query("SELECT COUNT(*) FROM RUN").text(0, 0), "0");
   EXPECT_EQ(s.db.query(schemaBefore).rows.size(), 3u);
   EXPECT_EQ(s.db.query("SELECT * FROM PAGES").rows, (std::vector<std::vector<DbValue>>{{"http://a/", "T", "D", "H"}}));
   EXPECT_EQ(s.list.snapshot()[0].loadTime, "");  // no fetch recorded: no load time

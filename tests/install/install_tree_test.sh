@@ -51,7 +51,7 @@ echo "$report" | grep -qx $'Internal URLs\t0' || fail "unexpected report of empt
 
 # Every option of every command is in the manual page.
 man=$(gzip -dc "$dest/usr/share/man/man1/crawlspect-cli.1.gz" | sed 's/\\-/-/g')
-for command in crawl report fetch analyze; do
+for command in crawl report diff fetch analyze; do
   echo "$man" | grep -q "^\.B crawlspect-cli $command\$" || fail "manual page lacks the command $command"
   for option in $("$cli" help "$command" | grep -o -- '--[a-z0-9-]*' | grep -vx -- '--help' | sort -u); do
     echo "$man" | grep -q -- "$option" || fail "manual page lacks $option of $command"

@@ -12,6 +12,7 @@
 #include "core/crawl/indexability.h"
 #include "core/crawl/internal_url_list.h"
 #include "core/crawl/page_fetcher.h"
+#include "core/crawl/run_record.h"
 #include "core/crawl/sitemaps.h"
 #include "core/crawl/url_functions.h"
 #include "core/pagefacts/html_document.h"
@@ -96,12 +97,22 @@ void CrawlRun::start(const CrawlSettings& settings) {
   m_list.clear();
   m_observer.urlListCleared();
   m_added = 0;
-  m_pageLimit = std::clamp<std::int64_t>(settings.pageLimit, 1, kMaxPageLimit);
+  // The settings as the run takes them, which its RUN row keeps.
+  CrawlSettings taken = settings;
+  taken.startUrl = start;
+  taken.pageLimit = std::clamp<std::int64_t>(settings.pageLimit, 1, kMaxPageLimit);
+  taken.parallelRequests = std::clamp(settings.parallelRequests, 1, kMaxParallelRequests);
+  m_pageLimit = taken.pageLimit;
   m_checkExternal = settings.checkExternalLinks;
   m_checkSitemaps = settings.checkSitemaps;
-  m_parallel = static_cast<std::size_t>(std::clamp(settings.parallelRequests, 1, kMaxParallelRequests));
+  m_parallel = static_cast<std::size_t>(taken.parallelRequests);
   m_robotsMode = settings.robots;
   m_store.freshReset();
+  try {
+    recordRunStart(m_store.database(), taken, std::chrono::system_clock::now());
+  } catch (const DbError& e) {
+    m_observer.pageFailed(statementErrorReport(e.what()));
+  }
 
   IntakeSettings intake;
   intake.ignoreExtensions = trimControl(settings.ignoreExtensions);
@@ -293,6 +304,11 @@ void CrawlRun::endOfRun() {
   // One unit on the main thread: no click can come between the state turning
   // back to Idle and the front end taking note of the end.
   m_desktop.runOnMain([this, end] {
+    try {
+      recordRunEnd(m_store.database(), end, std::chrono::system_clock::now());
+    } catch (const DbError& e) {
+      m_observer.pageFailed(statementErrorReport(e.what()));
+    }
     m_state = RunState::Idle;
     m_observer.runFinished(end);
   });

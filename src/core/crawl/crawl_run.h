@@ -64,6 +64,8 @@ struct CrawlSettings {
   // (else the start site's /sitemap.xml) are read into SITEMAPS and
   // SITEMAP_URLS, for the audit to compare with the crawl.
   bool checkSitemaps = false;
+
+  bool operator==(const CrawlSettings&) const = default;
 };
 
 // The start URL as a run takes it (see CrawlSettings::startUrl); empty when

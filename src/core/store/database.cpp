@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "core/platform/text.h"
 
@@ -23,11 +24,19 @@ namespace crawlspect {
   "CREATE INDEX IF NOT EXISTS HREFLANG_URL ON HREFLANG(URL);"                                                    \
   "CREATE INDEX IF NOT EXISTS SITEMAP_URLS_URL ON SITEMAP_URLS(URL);"
 
+// Schema version 3: the settings, times and state of each run.
+#define CRAWLSPECT_RUN_SCHEMA                                                                                        \
+  "CREATE TABLE IF NOT EXISTS RUN (START_URL TEXT, SCOPE TEXT, PAGE_LIMIT INTEGER, LINK_RULES TEXT, "                \
+  "REMOVE_ANCHORS INTEGER, IGNORE_EXTENSIONS TEXT, IGNORE_URLS TEXT, CHECK_EXTERNAL INTEGER, "                       \
+  "PARALLEL_REQUESTS INTEGER, MAX_RATE REAL, ROBOTS TEXT, USER_AGENT TEXT, CONNECTION_TIMEOUT_MS INTEGER, "          \
+  "RESPONSE_TIMEOUT_MS INTEGER, MAX_FETCH_TIME_MS INTEGER, CHECK_SITEMAPS INTEGER, STARTED TEXT, ENDED TEXT, STATE " \
+  "TEXT);"
+
 // Schema version 2: each robots.txt fetch, and the internal URLs the files disallow.
 #define CRAWLSPECT_ROBOTS_SCHEMA                                                                            \
   "CREATE TABLE IF NOT EXISTS ROBOTS_TXT (URL TEXT, STATUS INTEGER, FINAL_STATUS INTEGER, FINAL_URL TEXT, " \
   "HOPS INTEGER, CONTENT_TYPE TEXT, BYTES INTEGER, TTFB_MS REAL, TIME_MS REAL, ERROR TEXT);"                \
-  "CREATE TABLE IF NOT EXISTS ROBOTS_BLOCKED (URL TEXT);" CRAWLSPECT_INDEXABILITY_SCHEMA
+  "CREATE TABLE IF NOT EXISTS ROBOTS_BLOCKED (URL TEXT);" CRAWLSPECT_INDEXABILITY_SCHEMA CRAWLSPECT_RUN_SCHEMA
 
 // Schema version 1: RESPONSES and REDIRECTS beside the three first tables
 // (and the tables of the later versions after them).
@@ -52,6 +61,7 @@ const char* const kResponseSchema = CRAWLSPECT_RESPONSE_SCHEMA;
 #undef CRAWLSPECT_RESPONSE_SCHEMA
 #undef CRAWLSPECT_ROBOTS_SCHEMA
 #undef CRAWLSPECT_INDEXABILITY_SCHEMA
+#undef CRAWLSPECT_RUN_SCHEMA
 
 const char* const kLinkIndexes =
     "CREATE INDEX IF NOT EXISTS LINKS_LINK ON LINKS(LINK);"
@@ -643,16 +653,18 @@ std::string columnsOf(sqlite3* db, const std::string& table) {
   return oneText(db, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info(?) ORDER BY cid)", table);
 }
 
-}  // namespace
-
-void copyUntrustedProject(const std::string& source, const std::string& dest, int lockWaitMs) {
-  Connection from;
+// Opens a project file that may come from anyone read-only, with its schema
+// distrusted, and begins one read transaction in which its tables are
+// checked: whatever is read after it, until the connection closes, is what
+// was checked, whoever writes the file meanwhile. Raises DbError with the reason.
+void openCheckedProject(Connection& from, const std::string& source, int lockWaitMs) {
   if (sqlite3_open_v2(source.c_str(), &from.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
     throw DbError(from.db ? sqlite3_errmsg(from.db) : "out of memory");
   distrustSchema(from.db);
+  // As SQLite advises for files from elsewhere: every page's cells checked
+  // as they are read, and no memory map over a file anyone may change.
+  sqlite3_exec(from.db, "PRAGMA cell_size_check=ON; PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(from.db, lockWaitMs);
-  // One read transaction for the checks and the copy: a writer elsewhere can
-  // neither tear the copy nor change what was checked.
   if (sqlite3_exec(from.db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
     const int code = sqlite3_errcode(from.db);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
@@ -676,6 +688,11 @@ void copyUntrustedProject(const std::string& source, const std::string& dest, in
       {"REDIRECTS", "URL,HOP,TARGET,STATUS", true},
       {"ROBOTS_TXT", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR", true},
       {"ROBOTS_BLOCKED", "URL", true},
+      {"RUN",
+       "START_URL,SCOPE,PAGE_LIMIT,LINK_RULES,REMOVE_ANCHORS,IGNORE_EXTENSIONS,IGNORE_URLS,CHECK_EXTERNAL,"
+       "PARALLEL_REQUESTS,MAX_RATE,ROBOTS,USER_AGENT,CONNECTION_TIMEOUT_MS,RESPONSE_TIMEOUT_MS,MAX_FETCH_TIME_MS,"
+       "CHECK_SITEMAPS,STARTED,ENDED,STATE",
+       true},
       {"PAGE_SIGNALS",
        "URL,CANONICAL,META_ROBOTS,X_ROBOTS_TAG,ROBOTS_TXT,WORD_COUNT,IMAGES,IMAGES_NO_ALT,INDEXABLE,REASON", true},
       {"HREFLANG", "URL,LANG,HREF", true},
@@ -693,7 +710,13 @@ void copyUntrustedProject(const std::string& source, const std::string& dest, in
   }
   if (oneText(from.db, "SELECT name FROM sqlite_master WHERE type = 'trigger' LIMIT 1", "") != "")
     throw DbError("not a project: it holds a trigger");
+}
 
+}  // namespace
+
+void copyUntrustedProject(const std::string& source, const std::string& dest, int lockWaitMs) {
+  Connection from;
+  openCheckedProject(from, source, lockWaitMs);
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(dest + suffix, ec);
   Connection to;
@@ -706,6 +729,21 @@ void copyUntrustedProject(const std::string& source, const std::string& dest, in
   sqlite3_backup_finish(b);
   if (rc != SQLITE_DONE) throw DbError(sqlite3_errstr(rc));
   sqlite3_exec(from.db, "COMMIT;", nullptr, nullptr, nullptr);
+}
+
+void Database::connectUntrusted(const std::string& path, int lockWaitMs) {
+  std::lock_guard lock(m_guard);
+  closeLocked();
+  Connection from;
+  openCheckedProject(from, path, lockWaitMs);
+  m_db = std::exchange(from.db, nullptr);
+  m_path = path;
+}
+
+bool Database::hasTable(std::string_view name) {
+  const QueryResult found =
+      query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE;", {name});
+  return !found.rows.empty();
 }
 
 }  // namespace crawlspect

@@ -71,8 +71,9 @@ class RowView {
 // The three tables every statement needs, plus indexes on the looked-up
 // columns of PAGES and TAGS.
 extern const char* const kProjectSchema;
-// RESPONSES and REDIRECTS with their indexes, ROBOTS_TXT and ROBOTS_BLOCKED:
-// what opening a project of an older version adds, and the schema version (PRAGMA user_version) they make.
+// RESPONSES and REDIRECTS with their indexes, ROBOTS_TXT and ROBOTS_BLOCKED,
+// RUN: what opening a project of an older version adds, and the schema
+// version (PRAGMA user_version) they make.
 extern const char* const kResponseSchema;
 inline constexpr int kSchemaVersion = 3;
 // The indexes the grouped and looked-up LINKS statements read.
@@ -83,8 +84,8 @@ extern const char* const kLinkIndexes;
 // distrusted (no functions from views or triggers, defensive mode), read in
 // one read transaction (a lock held by another writer is waited for up to
 // lockWait), and refused unless PAGES, TAGS and LINKS are tables with their
-// columns, RESPONSES and REDIRECTS are missing or tables with theirs, and
-// there is no trigger. Raises DbError with the reason.
+// columns, the tables of later versions (and PAGE_SIGNALS) are missing or
+// tables with theirs, and there is no trigger. Raises DbError with the reason.
 void copyUntrustedProject(const std::string& source, const std::string& dest, int lockWaitMs);
 
 class Database {
@@ -99,6 +100,12 @@ class Database {
   // and copies no log back; a writing one maps 64 MB, so that a large
   // project's pages do not all end up in the process's memory.
   void connect(const std::string& path, bool forReading = false);
+  // Opens a project file that may come from anyone for reading only, as
+  // copyUntrustedProject reads it (read-only, schema distrusted, its tables
+  // checked, the same reasons for a refusal), and keeps the one read
+  // transaction of the checks open until disconnect: every statement reads
+  // the file as it was checked, and nothing is ever written to it. Raises DbError.
+  void connectUntrusted(const std::string& path, int lockWaitMs);
   void disconnect();
   bool isConnected() const;
   std::string path() const;
@@ -138,6 +145,9 @@ class Database {
   // The log length (in pages) at which the second connection starts copying
   // it back; for the next connect. Tests set it low to make copies happen.
   void setLogCopyFrames(int frames) { m_logCopyFrames = frames; }
+
+  // True when the database has a table of this name (in any letter case).
+  bool hasTable(std::string_view name);
 
   // Creates the project tables and all their indexes when they are missing.
   void ensureSchema();

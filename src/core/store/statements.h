@@ -42,6 +42,22 @@ inline constexpr std::string_view kInsertSitemap =
 // a URL a sitemap lists, the sitemap
 inline constexpr std::string_view kInsertSitemapUrl = "insert into SITEMAP_URLS (URL,SITEMAP) values (?,?);";
 
+// The run's row (run_record.cpp gives each column its value, in this order):
+// the settings, then when it started (ISO 8601, UTC) and "running".
+#define CRAWLSPECT_RUN_COLUMNS                                                                                \
+  "START_URL,SCOPE,PAGE_LIMIT,LINK_RULES,REMOVE_ANCHORS,IGNORE_EXTENSIONS,IGNORE_URLS,CHECK_EXTERNAL,"        \
+  "PARALLEL_REQUESTS,MAX_RATE,ROBOTS,USER_AGENT,CONNECTION_TIMEOUT_MS,RESPONSE_TIMEOUT_MS,MAX_FETCH_TIME_MS," \
+  "CHECK_SITEMAPS,STARTED,STATE"
+inline constexpr std::string_view kInsertRun =
+    "insert into RUN (" CRAWLSPECT_RUN_COLUMNS ") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+// when it ended, "stopped" or "complete": the latest run's row
+inline constexpr std::string_view kUpdateRunEnd =
+    "update RUN SET ENDED=?, STATE=? where rowid=(SELECT MAX(rowid) FROM RUN);";
+// The latest run: the columns of kInsertRun, then ENDED.
+inline constexpr std::string_view kSelectLatestRun =
+    "SELECT " CRAWLSPECT_RUN_COLUMNS ",ENDED FROM RUN ORDER BY rowid DESC LIMIT 1;";
+#undef CRAWLSPECT_RUN_COLUMNS
+
 // Page record.
 // page URL
 inline constexpr std::string_view kSelectPage = "SELECT * FROM PAGES where URL=?;";
@@ -153,6 +169,14 @@ inline constexpr std::string_view kSelectHreflang = "SELECT URL, LANG, HREF FROM
 // The indexable pages for an XML sitemap, in list order, each once.
 inline constexpr std::string_view kSelectIndexableUrls =
     "SELECT URL FROM PAGE_SIGNALS WHERE INDEXABLE = 1 GROUP BY URL ORDER BY MIN(rowid);";
+// Comparing two crawls: every PAGES row in list order, the statuses of the
+// crawl's fetches (a URL's latest last), and each page's indexability and canonical.
+inline constexpr std::string_view kSelectPagesToCompare =
+    "SELECT URL, TITLE, DESCRIPTION, H1TAG FROM PAGES ORDER BY rowid;";
+inline constexpr std::string_view kSelectCrawlStatuses =
+    "SELECT URL, STATUS FROM RESPONSES WHERE EXTERNAL=0 ORDER BY rowid;";
+inline constexpr std::string_view kSelectSignalsToCompare =
+    "SELECT URL, INDEXABLE, REASON, CANONICAL FROM PAGE_SIGNALS ORDER BY rowid;";
 
 // Detail lookups.
 // tag, page URL
