@@ -188,7 +188,8 @@ Table loadRedirectChain(Database& db, const std::string& url, ProblemReporter& p
   return readTable(db, sql::kSelectRedirectsOf, {url}, {"Hop", "Target", "Status"}, problems);
 }
 
-std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems) {
+std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems,
+                                CsvCells cells) {
   const struct {
     const char* file;
     std::string_view sql;
@@ -205,7 +206,7 @@ std::string exportResponseFiles(const std::string& dir, Database& db, char separ
   for (const auto& e : exports) {
     const Table rows = readTable(db, e.sql, {}, e.header, problems);
     try {
-      writeFileReplacing((std::filesystem::path(dir) / e.file).string(), csvOfTable(rows, separator));
+      writeFileReplacing((std::filesystem::path(dir) / e.file).string(), csvOfTable(rows, separator, cells));
     } catch (const FileWriteError& error) {
       messages += std::string(error.what()) + "\n";
     }
