@@ -43,8 +43,8 @@ int runReport(const ReportOptions& opts) {
 void addResultOutputOptions(CLI::App& cmd, ResultOutput& output, const std::string& exportDirHelp) {
   cmd.add_option("--export-dir", output.exportDir, exportDirHelp);
   cmd.add_flag("--raw-csv", output.rawCsv,
-               "Write every CSV cell exactly as stored, for programs (by default a cell starting with = + - @ "
-               "gets a leading apostrophe, so a spreadsheet shows it as text instead of running it)");
+               "Write every CSV cell exactly as stored, for programs; by default a cell a spreadsheet would run "
+               "as a formula (starting with =, +, -, @, tab or CR) gets a leading apostrophe");
   cmd.add_flag("--fail-on-broken", output.failOnBroken,
                "Exit with status 3 when a crawled page links to a broken target");
 }

@@ -395,6 +395,11 @@ class MainWindowTest : public QObject {
     filter->setCurrentText("3xx");
     QCOMPARE(rows->rowCount(), 1);
     QCOMPARE(rows->index(0, 2).data().toString(), QString::fromStdString(other.url("/end")));
+    // The columns after the first are as wide as what they show.
+    for (int c = 1; c < rows->columnCount(); ++c) {
+      const QString shown = rows->index(0, c).data().toString();
+      QVERIFY2(view->columnWidth(c) >= view->fontMetrics().horizontalAdvance(shown), qPrintable(shown));
+    }
     view->setCurrentIndex(rows->index(0, 0));
     auto* chain = listOf(window.get(), "redirectChainView");
     QCOMPARE(chain->rowCount(), 1);
