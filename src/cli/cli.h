@@ -26,10 +26,19 @@ class CliProject;
 inline constexpr int kExitBrokenLinks = 3;
 // The exit status of a crawl whose start URL could not be fetched.
 inline constexpr int kExitStartUrlFailed = 4;
+// What a command does with its results: the folder for the exports (none
+// when empty), how their cells are written, whether a broken link fails it.
+struct ResultOutput {
+  std::string exportDir;
+  bool rawCsv = false;
+  bool failOnBroken = false;
+};
+// --export-dir, --raw-csv and --fail-on-broken of crawl and report.
+void addResultOutputOptions(CLI::App& cmd, ResultOutput& output, const std::string& exportDirHelp);
 // One refresh of the session's project: summary and audit to stdout, then,
 // with a folder, the seven list exports and the three response exports. 0;
 // 1 when an export failed; else kExitBrokenLinks when failOnBroken and a
 // crawled page links to a broken target.
-int showResults(CliProject& session, const std::string& exportDir, bool failOnBroken = false);
+int showResults(CliProject& session, const ResultOutput& output);
 
 }  // namespace crawlspect::cli

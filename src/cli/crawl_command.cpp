@@ -26,7 +26,7 @@ const OptionValues kBuiltIn = builtInOptions("");
 struct CrawlOptions {
   std::string startUrl;
   std::string project;
-  std::string exportDir;
+  ResultOutput output;
   int limit = kBuiltIn.pageLimit;
   std::string scope = "domain";
   std::string linkRules = "standard";
@@ -37,7 +37,6 @@ struct CrawlOptions {
   int connectMs = std::stoi(kBuiltIn.connectionTimeout);
   int responseMs = std::stoi(kBuiltIn.responseTimeout);
   int maxFetchMs = PageFetcher::kDefaultMaxFetchMs;
-  bool failOnBroken = false;
   bool checkExternal = false;
   bool checkSitemaps = false;
   int parallel = 1;
@@ -142,7 +141,7 @@ int runCrawl(const CrawlOptions& opts) {
       status = 1;
     }
   }
-  const int shown = showResults(session, opts.exportDir, opts.failOnBroken);
+  const int shown = showResults(session, opts.output);
   if (shown == 1) status = 1;
   // Every failure the run absorbed (a statement that could not be written, a
   // page that could not be read) was shown as it came; a project with holes
@@ -166,16 +165,14 @@ void addCrawlCommand(CLI::App& app, Commands& commands) {
   auto* cmd = app.add_subcommand("crawl", "Crawl a site into a project database");
   cmd->add_option("START_URL", opts->startUrl, "Where the crawl begins")->required();
   cmd->add_option("--project", opts->project, "Save the project to this file when the run has ended");
-  cmd->add_option("--export-dir", opts->exportDir,
-                  "Write the seven list exports, the three response exports and the two indexability exports as "
-                  "CSV files, and sitemap.xml of the indexable pages, into this folder after the run");
+  addResultOutputOptions(*cmd, opts->output,
+                         "Write the seven list exports, the three response exports and the two indexability exports as "
+                         "CSV files, and sitemap.xml of the indexable pages, into this folder after the run");
   cmd->add_flag("--check-external", opts->checkExternal,
                 "After the crawl, check each distinct external http(s) link once");
   cmd->add_flag("--sitemaps", opts->checkSitemaps,
                 "After the crawl, read the XML sitemaps robots.txt names (else /sitemap.xml) and compare them "
                 "with the crawl");
-  cmd->add_flag("--fail-on-broken", opts->failOnBroken,
-                "Exit with status 3 when a crawled page links to a broken target");
   cmd->add_option("--limit", opts->limit, "Internal URL limit")
       ->check(CLI::Range(kPageLimitMin, kPageLimitMax))
       ->capture_default_str();

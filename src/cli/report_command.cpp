@@ -17,8 +17,7 @@ namespace {
 
 struct ReportOptions {
   std::string project;
-  std::string exportDir;
-  bool failOnBroken = false;
+  ResultOutput output;
 };
 
 int runReport(const ReportOptions& opts) {
@@ -30,7 +29,7 @@ int runReport(const ReportOptions& opts) {
   try {
     CliProject session;
     if (!session.store.openProject(opts.project, session.list)) return 1;
-    const int status = showResults(session, opts.exportDir, opts.failOnBroken);
+    const int status = showResults(session, opts.output);
     // A statement that failed on the file (a table missing, a page of it
     // malformed) was reported as it came: the report is not the project's.
     return session.desktop.messages().empty() ? status : 1;
@@ -42,20 +41,31 @@ int runReport(const ReportOptions& opts) {
 
 }  // namespace
 
-int showResults(CliProject& session, const std::string& exportDir, bool failOnBroken) {
+void addResultOutputOptions(CLI::App& cmd, ResultOutput& output, const std::string& exportDirHelp) {
+  cmd.add_option("--export-dir", output.exportDir, exportDirHelp);
+  cmd.add_flag("--raw-csv", output.rawCsv,
+               "Write every CSV cell exactly as stored, for programs; by default a cell a spreadsheet would run "
+               "as a formula (starting with =, +, -, @, tab or CR) gets a leading apostrophe");
+  cmd.add_flag("--fail-on-broken", output.failOnBroken,
+               "Exit with status 3 when a crawled page links to a broken target");
+}
+
+int showResults(CliProject& session, const ResultOutput& output) {
   const RegionalSettings regional = RegionalSettings::fromEnvironment();
+  const std::string& exportDir = output.exportDir;
   // Without exports only the summary and the audit are printed: the two
   // largest lists are counted, not kept.
   const RefreshResult result = refreshResults(session.db, session.list, regional, session.desktop, !exportDir.empty());
   printSummaryAndAudit(std::cout, result);
-  const int found = failOnBroken && result.responses.brokenLinks > 0 ? kExitBrokenLinks : 0;
+  const int found = output.failOnBroken && result.responses.brokenLinks > 0 ? kExitBrokenLinks : 0;
   if (exportDir.empty()) return found;
-  std::string error = exportAllLists(exportDir, result, regional.listSeparator);
+  const CsvCells cells = output.rawCsv ? CsvCells::Raw : CsvCells::FormulaSafe;
+  std::string error = exportAllLists(exportDir, result, regional.listSeparator, cells);
   auto addError = [&error](const std::string& more) {
     if (!more.empty()) error += (error.empty() ? "" : "\n") + more;
   };
-  addError(exportResponseFiles(exportDir, session.db, regional.listSeparator, session.desktop));
-  addError(exportIndexabilityFiles(exportDir, session.db, regional.listSeparator, session.desktop));
+  addError(exportResponseFiles(exportDir, session.db, regional.listSeparator, session.desktop, cells));
+  addError(exportIndexabilityFiles(exportDir, session.db, regional.listSeparator, session.desktop, cells));
   try {
     writeXmlSitemap((fs::path(exportDir) / "sitemap.xml").string(), session.db, session.desktop);
   } catch (const FileWriteError& e) {
@@ -79,11 +89,9 @@ void addReportCommand(CLI::App& app, Commands& commands) {
   auto opts = std::make_shared<ReportOptions>();
   auto* cmd = app.add_subcommand("report", "Show a saved project's summary and audit report, and export its lists");
   cmd->add_option("PROJECT", opts->project, "Project database file")->required();
-  cmd->add_option("--export-dir", opts->exportDir,
-                  "Write the seven list exports, the three response exports and the two indexability exports as CSV "
-                  "files, and sitemap.xml of the indexable pages, into this folder");
-  cmd->add_flag("--fail-on-broken", opts->failOnBroken,
-                "Exit with status 3 when a crawled page links to a broken target");
+  addResultOutputOptions(*cmd, opts->output,
+                         "Write the seven list exports, the three response exports and the two indexability exports "
+                         "as CSV files, and sitemap.xml of the indexable pages, into this folder");
   commands.emplace_back(cmd, [opts] { return runReport(*opts); });
 }
 

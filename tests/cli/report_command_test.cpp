@@ -136,6 +136,35 @@ TEST(CliCrawl, ReportsEveryResponseExportsThemAndFailsOnBrokenLinks) {
   EXPECT_EQ(runProcess({cliPath(), "report", project}).exitCode, 0);
 }
 
+// A site's texts that a spreadsheet would run (a title, a link text) reach
+// the list exports and broken_links.csv as text; --raw-csv gives them as stored.
+TEST(CliCrawl, ExportedCellsNeverRunAsFormulasUnlessRawIsAsked) {
+  ::setenv("LC_ALL", "C", 1);
+  testsupport::TestServer site;
+  site.page("/", "<title>=HYPERLINK(\"http://x.test\",\"win\")</title><a href=\"/gone\">@SUM(1)</a>")
+      .status("/gone", 404);
+  site.start();
+  testsupport::TempDir dir;
+  const std::string project = dir.file("site.db");
+  const std::string safe = dir.file("safe");
+  const std::string raw = dir.file("raw");
+  const auto crawl = runProcess({cliPath(), "crawl", site.url("/"), "--project", project, "--export-dir", safe});
+  ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+  const auto report = runProcess({cliPath(), "report", project, "--export-dir", raw, "--raw-csv"});
+  ASSERT_EQ(report.exitCode, 0) << report.err;
+
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(readFile(safe + "/titles.csv"),
+            bom + "Title,Count\r\n,1\r\n\"'=HYPERLINK(\"\"http://x.test\"\",\"\"win\"\")\",1\r\n");
+  EXPECT_EQ(readFile(safe + "/anchors.csv"), bom + "Anchor,Count\r\n,1\r\n'@SUM(1),1\r\n");
+  EXPECT_NE(readFile(safe + "/broken_links.csv").find("," + site.url("/gone") + ",'@SUM(1),404,"), std::string::npos);
+
+  EXPECT_EQ(readFile(raw + "/titles.csv"),
+            bom + "Title,Count\r\n,1\r\n\"=HYPERLINK(\"\"http://x.test\"\",\"\"win\"\")\",1\r\n");
+  EXPECT_EQ(readFile(raw + "/anchors.csv"), bom + "Anchor,Count\r\n,1\r\n@SUM(1),1\r\n");
+  EXPECT_NE(readFile(raw + "/broken_links.csv").find("," + site.url("/gone") + ",@SUM(1),404,"), std::string::npos);
+}
+
 TEST(CliCrawl, AStartUrlThatCannotBeFetchedIsNoEmptySite) {
   testsupport::TempDir dir;
   const std::string project = dir.file("none.db");

@@ -83,14 +83,14 @@ TEST(AboutActions, InfoMenuClickThatClosedItDoesNotReopenIt) {
   EXPECT_TRUE(guard.shouldOpen(&button, &menu, t + 100ms));
 }
 
-TEST(AboutActions, LicenseIsOpenedOnlyWhenItIsAFile) {
+TEST(AboutActions, LicenseIsShownOnlyWhenItIsAFile) {
   testsupport::TempDir dir;
-  EXPECT_EQ(licenseAddress(dir.path().string()), std::nullopt);
+  EXPECT_EQ(licenseText(dir.path().string()), std::nullopt);
   std::filesystem::create_directories(dir.path() / "folder" / "license.txt");
-  EXPECT_EQ(licenseAddress((dir.path() / "folder").string()), std::nullopt);
+  EXPECT_EQ(licenseText((dir.path() / "folder").string()), std::nullopt);
 
-  testsupport::writeFile(dir.file("license.txt"), "terms");
-  EXPECT_EQ(licenseAddress(dir.path().string()), "file://" + dir.file("license.txt"));
+  testsupport::writeFile(dir.file("license.txt"), "terms\r\nline 2");
+  EXPECT_EQ(licenseText(dir.path().string()), "terms\r\nline 2");
 
   const ProgramIdentity id = programIdentity();
   EXPECT_EQ(aboutCaption(id), "About Crawlspect");
@@ -103,11 +103,11 @@ TEST(AboutActions, InstalledProgramFindsTheLicenseUnderItsPrefix) {
   const std::filesystem::path files = prefix.path() / "share" / "crawlspect";
   std::filesystem::create_directories(bin);
   std::filesystem::create_directories(files);
-  testsupport::writeFile((files / "license.txt").string(), "terms");
-  EXPECT_EQ(licenseAddress(bin.string()), "file://" + (files / "license.txt").string());
+  testsupport::writeFile((files / "license.txt").string(), "installed terms");
+  EXPECT_EQ(licenseText(bin.string()), "installed terms");
   // A portable copy's own license beside it wins.
-  testsupport::writeFile((bin / "license.txt").string(), "terms");
-  EXPECT_EQ(licenseAddress(bin.string()), "file://" + (bin / "license.txt").string());
+  testsupport::writeFile((bin / "license.txt").string(), "portable terms");
+  EXPECT_EQ(licenseText(bin.string()), "portable terms");
 }
 
 }  // namespace

@@ -48,6 +48,51 @@ TEST(ExportForms, FieldsThatWouldBreakTheTableAreQuotedOthersStayAsShown) {
   EXPECT_EQ(csvField(" a;b ", ';'), "\" a;b \"");
 }
 
+// A cell a spreadsheet would run as a formula shows as text; the apostrophe
+// goes inside the quotes where the field needs them; a plain negative number
+// stays a number; Raw writes the cell as stored.
+TEST(CsvField, CellsThatWouldRunAsFormulasGetALeadingApostrophe) {
+  const struct {
+    const char* cell;
+    const char* safe;  // as written with ',' between fields
+  } cases[] = {
+      {"=HYPERLINK(\"http://x.test\",\"y\")", "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"y\"\")\""},
+      {"=1+1", "'=1+1"},
+      {"+1", "'+1"},
+      {"+49 30 123", "'+49 30 123"},
+      {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"=a,b", "\"'=a,b\""},
+      {"-", "'-"},
+      {"-1-1", "'-1-1"},
+      {"-1.", "'-1."},
+      {"-.5", "'-.5"},
+      {"-1e5", "'-1e5"},
+      {"-1", "-1"},
+      {"-0.4", "-0.4"},
+      {"-0,4", "\"-0,4\""},
+      {"-1234567", "-1234567"},
+      {"a=1", "a=1"},
+      {" =1", " =1"},
+      {"'=1", "'=1"},
+      {"", ""},
+      {"http://a.test/?q=-1", "http://a.test/?q=-1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvField(c.cell, ','), c.safe) << c.cell;
+  EXPECT_EQ(csvField("=1+1", ',', CsvCells::Raw), "=1+1");
+  EXPECT_EQ(csvField("=a,b", ',', CsvCells::Raw), "\"=a,b\"");
+
+  // Every column of a list export, the plain list untouched.
+  const Table titles({"Title", "Count"}, {{"@x", "2"}, {"-3", "-3"}});
+  const ExportForms forms = buildExportForms(ExportId::Titles, titles, ';');
+  EXPECT_EQ(forms.csv, kBom + "Title;Count\r\n'@x;2\r\n-3;-3\r\n");
+  EXPECT_EQ(forms.plainList, kBom + "@x\r\n-3\r\n");
+  EXPECT_EQ(buildExportForms(ExportId::Titles, titles, ';', CsvCells::Raw).csv,
+            kBom + "Title;Count\r\n@x;2\r\n-3;-3\r\n");
+}
+
 TEST(ExportForms, OnlyACsvExtensionInAnyCaseChoosesTheTable) {
   const struct {
     const char* name;

@@ -5,10 +5,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
+#include "core/platform/data_folder.h"
 #include "core/platform/loop_desktop.h"
 #include "gui/qt_desktop.h"
 #include "layout_checks.h"
@@ -114,11 +116,26 @@ class AboutDialogTest : public QObject {
     QCOMPARE(messages, QStringList{"License: File not found!"});
     QCOMPARE(opened.size(), 3);
 
-    testsupport::writeFile((folder / "license.txt").string(), "terms");
+    // The text is shown by the program itself, line breaks and all.
+    testsupport::writeFile((folder / "license.txt").string(), "Crawlspect\r\nterms \xC2\xA9");
     license->trigger();
-    QCOMPARE(opened.size(), 4);
-    QCOMPARE(opened[3].toLocalFile(), QString::fromStdString((folder / "license.txt").string()));
+    auto* shown = part<QPlainTextEdit>(dialog, "licenseText");
+    QCOMPARE(shown->toPlainText(), QString::fromUtf8("Crawlspect\nterms \xC2\xA9"));
+    QVERIFY(shown->isVisible() && shown->isReadOnly());
+    QCOMPARE(opened.size(), 3);
     QCOMPARE(messages.size(), 1);
+  }
+
+  // The build folder holds the program with the license it ships.
+  void theLicenseBesideTheProgramIsShown() {
+    LoopDesktop desktop;
+    AboutDialog dialog(desktop, identity(), ServiceHosts{}, executableFolder());
+    dialog.show();
+    messages.clear();
+    part<QAction>(dialog, "licenseAction")->trigger();
+    QVERIFY(messages.isEmpty());
+    const QString text = part<QPlainTextEdit>(dialog, "licenseText")->toPlainText();
+    QVERIFY2(text.startsWith("Crawlspect\nCopyright"), qPrintable(text));
   }
 
   void infoButtonTogglesItsMenu() {

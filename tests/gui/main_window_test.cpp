@@ -55,6 +55,8 @@ class MainWindowTest : public QObject {
 
   std::unique_ptr<MainWindow> makeWindow(const std::string& project = {}) {
     auto window = std::make_unique<MainWindow>(AppSetup{dir.path().string(), dir.file("no-template.db"), project});
+    // A crawl left unsaved is dropped without a question unless a test asks otherwise.
+    window->setUnsavedCrawlAnswer([] { return ProjectSaving::Choice::Discard; });
     window->show();
     window->openStartupProject();
     return window;
@@ -210,6 +212,162 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(listOf(window.get(), "foundLinksView")->rowCount(), 3);
   }
 
+  // A crawl that was never saved is not dropped without a question: Cancel
+  // keeps it, Discard lets it go, Save writes it first. "New Project" and
+  // "Load Project..." start a copy of the program and leave it as it is.
+  void unsavedCrawlIsAskedAboutBeforeItIsDropped() {
+    auto window = makeWindow();
+    crawl(window.get(), site.url("/"));
+    auto* urls = listOf(window.get(), "internalUrlsView");
+    QCOMPARE(urls->rowCount(), 3);
+    int asked = 0;
+    ProjectSaving::Choice answer = ProjectSaving::Choice::Cancel;
+    window->setUnsavedCrawlAnswer([&] {
+      ++asked;
+      return answer;
+    });
+
+    // A new Check, cancelled: no run, the crawl as it was.
+    child<QLineEdit>(window.get(), "startUrlEdit")->setText(QString::fromStdString(site.url("/b")));
+    QTest::mouseClick(child<QToolButton>(window.get(), "checkButton"), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(window->crawlRun().state(), RunState::Idle);
+    QCOMPARE(urls->rowCount(), 3);
+    QCOMPARE(urls->index(0, 0).data().toString(), QString::fromStdString(site.url("/")));
+    // Closing, cancelled: the window and its working file stay.
+    QVERIFY(!window->close());
+    QCOMPARE(asked, 2);
+    QVERIFY(window->isVisible() && std::filesystem::exists(window->workingFile()));
+
+    std::vector<std::string> started;
+    QtDesktop::setProgramCopySink([&](const std::vector<std::string>& args) { started = args; });
+    child<QAction>(window.get(), "newProjectAction")->trigger();
+    QtDesktop::setProgramCopySink({});
+    QCOMPARE(asked, 2);
+    QCOMPARE(started, std::vector<std::string>{});
+
+    // Discarded: the new run replaces the crawl.
+    answer = ProjectSaving::Choice::Discard;
+    crawl(window.get(), site.url("/b"));
+    QCOMPARE(asked, 3);
+    QCOMPARE(urls->index(0, 0).data().toString(), QString::fromStdString(site.url("/b")));
+
+    // Saved on closing: the file holds the crawl, then the window goes.
+    answer = ProjectSaving::Choice::Save;
+    const std::string saved = dir.file("kept.db");
+    window->setFileChooser([&](const QString& dialog) {
+      return dialog == "saveProjectDialog" ? QString::fromStdString(saved) : QString();
+    });
+    const std::string working = window->workingFile();
+    QVERIFY(window->close());
+    QCOMPARE(asked, 4);
+    QVERIFY(!std::filesystem::exists(working));
+    auto reopened = makeWindow(saved);
+    QCOMPARE(listOf(reopened.get(), "internalUrlsView")->index(0, 0).data().toString(),
+             QString::fromStdString(site.url("/b")));
+  }
+
+  // The title names the project's file and marks what is not saved yet.
+  void titleNamesTheProjectAndMarksUnsavedChanges() {
+    const std::string saved = dir.file("titled.db");
+    {
+      auto window = makeWindow();
+      QCOMPARE(window->windowTitle(), QString("ZORVANE - Crawlspect[*]"));
+      QVERIFY(!window->isWindowModified());
+      crawl(window.get(), site.url("/"));
+      QVERIFY(window->isWindowModified());
+      window->setFileChooser([&](const QString& dialog) {
+        return dialog == "saveProjectDialog" ? QString::fromStdString(saved) : QString();
+      });
+      child<QAction>(window.get(), "saveCurrentProjectAction")->trigger();
+      QCOMPARE(window->windowTitle(), QString("titled.db[*] - ZORVANE - Crawlspect"));
+      QVERIFY(!window->isWindowModified());
+      // Saved once, closed without a question.
+      window->setUnsavedCrawlAnswer([] {
+        qFatal("asked about a saved crawl");
+        return ProjectSaving::Choice::Cancel;
+      });
+      QVERIFY(window->close());
+    }
+    auto window = makeWindow(saved);
+    QCOMPARE(window->windowTitle(), QString("titled.db[*] - ZORVANE - Crawlspect"));
+    QVERIFY(!window->isWindowModified());
+  }
+
+  // The menus open with Alt and their letter, the commands have the usual
+  // keys, F5 checks and Esc stops.
+  void menusAndCommandsHaveTheirKeys() {
+    auto window = makeWindow();
+    const struct {
+      const char* action;
+      QKeySequence keys;
+    } shortcuts[] = {
+        {"newProjectAction", QKeySequence("Ctrl+N")},
+        {"loadProjectAction", QKeySequence("Ctrl+O")},
+        {"saveCurrentProjectAction", QKeySequence("Ctrl+S")},
+        {"saveProjectAction", QKeySequence("Ctrl+Shift+S")},
+        {"exitAction", QKeySequence("Ctrl+Q")},
+        {"checkAction", QKeySequence("F5")},
+        {"stopAction", QKeySequence("Esc")},
+    };
+    for (const auto& s : shortcuts) QCOMPARE(child<QAction>(window.get(), s.action)->shortcut(), s.keys);
+    // Captions keep their text; the menus show it with the Alt key's letter marked.
+    QCOMPARE(child<QAction>(window.get(), "saveProjectAction")->text(), QString("Save Project &As..."));
+    QCOMPARE(child<QAction>(window.get(), "exportSitemapAction")->text(), QString("Export Site&map..."));
+    QCOMPARE(child<QPushButton>(window.get(), "exportSitemapButton")->text(), QString("Export Sitemap..."));
+    QStringList keys;
+    for (auto* menu : {"fileMenu", "toolsMenu", "settingsMenu", "helpMenu"}) {
+      auto* shown = child<QMenu>(window.get(), menu);
+      keys << shown->title();
+      QStringList taken;
+      for (QAction* action : shown->actions()) {
+        if (action->isSeparator()) continue;
+        const QString text = action->text();
+        QVERIFY2(text.count('&') == 1, qPrintable(text));
+        const QString key = text.mid(text.indexOf('&') + 1, 1).toLower();
+        QVERIFY2(!taken.contains(key), qPrintable(text));
+        taken << key;
+      }
+    }
+    QCOMPARE(keys, (QStringList{"&File", "&Tools", "&Settings", "&Help"}));
+
+    // F5 checks and Esc stops, wherever the focus is in the window.
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* startUrl = child<QLineEdit>(window.get(), "startUrlEdit");
+    startUrl->setText(QString::fromStdString(site.url("/slow")));
+    startUrl->setFocus();
+    auto* check = child<QToolButton>(window.get(), "checkButton");
+    QTest::keyClick(startUrl, Qt::Key_F5);
+    QCOMPARE(check->text(), QString("STOP"));
+    QTest::keyClick(startUrl, Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(check->text(), QString("Check"), 2000);
+
+    // Alt+F in the start URL field opens File and types nothing.
+    QTest::keyClick(startUrl, Qt::Key_F, Qt::AltModifier);
+    auto* fileMenu = child<QMenu>(window.get(), "fileMenu");
+    QTRY_VERIFY(fileMenu->isVisible());
+    QCOMPARE(startUrl->text(), QString::fromStdString(site.url("/slow")));
+    fileMenu->close();
+  }
+
+  // The window can be made smaller than it starts, not too small, and
+  // "Show Options" makes it no wider.
+  void sizeHasAFloorAndOptionsDoNotWidenTheWindow() {
+    auto window = makeWindow();
+    const QSize least = window->minimumSize();
+    QVERIFY2(least.width() >= 500 && least.width() < 983 && least.height() >= 300 && least.height() < 545,
+             qPrintable(QString("%1x%2").arg(least.width()).arg(least.height())));
+    auto* showOptions = child<QCheckBox>(window.get(), "showOptionsCheck");
+    if (showOptions->isChecked()) QTest::mouseClick(showOptions, Qt::LeftButton);
+    window->resize(least);
+    QTRY_COMPARE(window->size(), least);
+    QTest::mouseClick(showOptions, Qt::LeftButton);
+    QVERIFY(child<QWidget>(window.get(), "requestsLine")->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(window->width(), least.width());
+    QTest::mouseClick(showOptions, Qt::LeftButton);
+  }
+
   // Every fetch in the Response Codes tab: filtered by class, a URL's
   // redirect chain and the pages linking to it with their anchor texts.
   void responseCodesShowChainsAndInlinks() {
@@ -247,6 +405,11 @@ class MainWindowTest : public QObject {
     filter->setCurrentText("3xx");
     QCOMPARE(rows->rowCount(), 1);
     QCOMPARE(rows->index(0, 2).data().toString(), QString::fromStdString(other.url("/end")));
+    // The columns after the first are as wide as what they show.
+    for (int c = 1; c < rows->columnCount(); ++c) {
+      const QString shown = rows->index(0, c).data().toString();
+      QVERIFY2(view->columnWidth(c) >= view->fontMetrics().horizontalAdvance(shown), qPrintable(shown));
+    }
     view->setCurrentIndex(rows->index(0, 0));
     auto* chain = listOf(window.get(), "redirectChainView");
     QCOMPARE(chain->rowCount(), 1);

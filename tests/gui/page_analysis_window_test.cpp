@@ -144,7 +144,10 @@ class PageAnalysisWindowTest : public QObject {
         PageAnalysisWindow::showAnalysis(nullptr, fetcher, fixedReaders(), serviceHost(), url);
     QVERIFY(second && second != window && window->isVisible());
     window->close();
-    second->close();
+    // Esc closes it as it closes a dialog, from any of its controls.
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QTest::keyClick(part<QLineEdit>(second, "titleEdit"), Qt::Key_Escape);
     QTRY_VERIFY(window.isNull() && second.isNull());
   }
 

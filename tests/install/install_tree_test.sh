@@ -49,12 +49,14 @@ cmp -s "$dest/usr/share/crawlspect/license.txt" "$dest/usr/share/doc/crawlspect/
 report=$("$cli" report "$dest/usr/share/crawlspect/empty.db") || fail "the installed empty.db is not a project"
 echo "$report" | grep -qx $'Internal URLs\t0' || fail "unexpected report of empty.db: $report"
 
-# Every option of every command is in the manual page.
+# Every option of every command is in the manual page. The page is read from
+# a here-string: "echo | grep -q" fails at random under pipefail, when grep
+# has its match and leaves before echo has written the whole page.
 man=$(gzip -dc "$dest/usr/share/man/man1/crawlspect-cli.1.gz" | sed 's/\\-/-/g')
 for command in crawl report diff fetch analyze; do
-  echo "$man" | grep -q "^\.B crawlspect-cli $command\$" || fail "manual page lacks the command $command"
+  grep -q "^\.B crawlspect-cli $command\$" <<<"$man" || fail "manual page lacks the command $command"
   for option in $("$cli" help "$command" | grep -o -- '--[a-z0-9-]*' | grep -vx -- '--help' | sort -u); do
-    echo "$man" | grep -q -- "$option" || fail "manual page lacks $option of $command"
+    grep -q -- "$option" <<<"$man" || fail "manual page lacks $option of $command"
   done
 done
 

@@ -1,6 +1,8 @@
 #include "core/about/about_actions.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace crawlspect {
@@ -11,11 +13,15 @@ std::string aboutProductLine(const ProgramIdentity& identity) {
   return identity.productName + " " + identity.shortVersion;
 }
 
-std::optional<std::string> licenseAddress(const std::string& programFolder) {
+std::optional<std::string> licenseText(const std::string& programFolder) {
   const std::filesystem::path license = programFilePath(programFolder, kLicenseFileName);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(license, ec)) return std::nullopt;
-  return "file://" + std::filesystem::absolute(license, ec).string();
+  std::ifstream in(license, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) return std::nullopt;
+  return text.str();
 }
 
 void MenuReopenGuard::menuClosed(const void* button, const void* menu, Clock::time_point when) {

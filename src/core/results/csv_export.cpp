@@ -34,12 +34,30 @@ const ExportInfo& info(ExportId id) {
   return kInfo[static_cast<std::size_t>(id)];
 }
 
-void appendCsvField(std::string& out, std::string_view text, char separator) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "-" then digits, with at most one "." or "," between digits.
+bool isPlainNegativeNumber(std::string_view text) {
+  if (text.size() < 2 || text[0] != '-') return false;
+  bool pointSeen = false;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (isDigit(c)) continue;
+    if ((c != '.' && c != ',') || pointSeen || !isDigit(text[i - 1]) || i + 1 == text.size()) return false;
+    pointSeen = true;
+  }
+  return true;
+}
+
+void appendCsvField(std::string& out, std::string_view text, char separator, CsvCells cells) {
+  const bool guarded = cells == CsvCells::FormulaSafe && startsLikeFormula(text);
   if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+    if (guarded) out += '\'';
     out += text;
     return;
   }
   out += '"';
+  if (guarded) out += '\'';
   for (char c : text) {
     if (c == '"') out += '"';
     out += c;
@@ -47,10 +65,10 @@ void appendCsvField(std::string& out, std::string_view text, char separator) {
   out += '"';
 }
 
-void appendCsvLine(std::string& out, const std::vector<std::string>& fields, char separator) {
+void appendCsvLine(std::string& out, const std::vector<std::string>& fields, char separator, CsvCells cells) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) out += separator;
-    appendCsvField(out, fields[i], separator);
+    appendCsvField(out, fields[i], separator, cells);
   }
   out += "\r\n";
 }
@@ -65,41 +83,46 @@ const char* exportCaption(ExportId id) { return info(id).caption; }
 
 const std::vector<std::string>& csvHeader(ExportId id) { return info(id).header; }
 
-std::string csvField(std::string_view text, char separator) {
+bool startsLikeFormula(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) return false;
+  return !isPlainNegativeNumber(text);
+}
+
+std::string csvField(std::string_view text, char separator, CsvCells cells) {
   std::string out;
-  appendCsvField(out, text, separator);
+  appendCsvField(out, text, separator, cells);
   return out;
 }
 
 namespace {
 
-void appendCsvRow(std::string& out, const Table& source, std::size_t r, char separator) {
+void appendCsvRow(std::string& out, const Table& source, std::size_t r, char separator, CsvCells cells) {
   for (std::size_t c = 0; c < source.columnCount(); ++c) {
     if (c) out += separator;
-    appendCsvField(out, source.cell(r, c), separator);
+    appendCsvField(out, source.cell(r, c), separator, cells);
   }
   out += "\r\n";
 }
 
 }  // namespace
 
-ExportForms buildExportForms(ExportId id, const Table& source, char separator) {
+ExportForms buildExportForms(ExportId id, const Table& source, char separator, CsvCells cells) {
   ExportForms forms;
   forms.csv = kBom;
   forms.plainList = kBom;
-  appendCsvLine(forms.csv, csvHeader(id), separator);
+  appendCsvLine(forms.csv, csvHeader(id), separator, cells);
   for (std::size_t r = 0; r < source.size(); ++r) {
-    appendCsvRow(forms.csv, source, r, separator);
+    appendCsvRow(forms.csv, source, r, separator, cells);
     forms.plainList += source.cell(r, 0);
     forms.plainList += "\r\n";
   }
   return forms;
 }
 
-std::string csvOfTable(const Table& source, char separator) {
+std::string csvOfTable(const Table& source, char separator, CsvCells cells) {
   std::string csv(kBom);
-  appendCsvLine(csv, source.headers(), separator);
-  for (std::size_t r = 0; r < source.size(); ++r) appendCsvRow(csv, source, r, separator);
+  appendCsvLine(csv, source.headers(), separator, cells);
+  for (std::size_t r = 0; r < source.size(); ++r) appendCsvRow(csv, source, r, separator, cells);
   return csv;
 }
 
@@ -118,7 +141,7 @@ void exportToFile(const ExportForms& forms, const std::string& fileName) {
   writeFileReplacing(fileName, wantsCsv(fileName) ? forms.csv : forms.plainList);
 }
 
-std::string exportAllLists(const std::string& dir, const RefreshResult& result, char separator) {
+std::string exportAllLists(const std::string& dir, const RefreshResult& result, char separator, CsvCells cells) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   const struct {
@@ -137,7 +160,7 @@ std::string exportAllLists(const std::string& dir, const RefreshResult& result, 
   std::string messages;
   for (const auto& e : exports) {
     const Table sitemap = e.source ? Table() : internalUrlTable(result.internalUrls);
-    const ExportForms forms = buildExportForms(e.id, e.source ? *e.source : sitemap, separator);
+    const ExportForms forms = buildExportForms(e.id, e.source ? *e.source : sitemap, separator, cells);
     try {
       writeFileReplacing((fs::path(dir) / e.file).string(), forms.csv);
     } catch (const FileWriteError& error) {
@@ -150,12 +173,12 @@ std::string exportAllLists(const std::string& dir, const RefreshResult& result, 
 }
 
 std::string exportQueries(const std::string& dir, std::span<const QueryExport> exports, Database& db, char separator,
-                          ProblemReporter& problems) {
+                          ProblemReporter& problems, CsvCells cells) {
   std::string messages;
   for (const QueryExport& e : exports) {
     const Table rows = readTable(db, e.sql, {}, e.header, problems);
     try {
-      writeFileReplacing((std::filesystem::path(dir) / e.file).string(), csvOfTable(rows, separator));
+      writeFileReplacing((std::filesystem::path(dir) / e.file).string(), csvOfTable(rows, separator, cells));
     } catch (const FileWriteError& error) {
       messages += std::string(error.what()) + "\n";
     }

@@ -174,14 +174,15 @@ Table indexabilityRows(const Table& signals, IndexabilityFilter shown) {
   return rows;
 }
 
-std::string exportIndexabilityFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems) {
+std::string exportIndexabilityFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems,
+                                    CsvCells cells) {
   const QueryExport exports[] = {
       {"indexability.csv",
        sql::kSelectPageSignalsForExport,
        {"URL", "Indexable", "Reason", "Canonical", "Meta_Robots", "X_Robots_Tag", "Word_Count"}},
       {"hreflang.csv", sql::kSelectHreflang, {"URL", "Lang", "Href"}},
   };
-  return exportQueries(dir, exports, db, separator, problems);
+  return exportQueries(dir, exports, db, separator, problems, cells);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/results/audit.h"
+#include "core/results/csv_cells.h"
 #include "core/results/table.h"
 
 namespace crawlspect {
@@ -52,7 +53,8 @@ Table indexabilityRows(const Table& pageSignals, IndexabilityFilter shown);
 
 // indexability.csv and hreflang.csv into dir (which exists). Every file is
 // tried; the messages of the failed ones, one per line, or empty.
-std::string exportIndexabilityFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems);
+std::string exportIndexabilityFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems,
+                                    CsvCells cells = CsvCells::FormulaSafe);
 
 // At most this many URLs in one sitemap file (the protocol's limit).
 inline constexpr std::size_t kUrlsPerSitemapFile = 50000;

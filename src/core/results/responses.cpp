@@ -169,7 +169,8 @@ Table loadRedirectChain(Database& db, const std::string& url, ProblemReporter& p
   return readTable(db, sql::kSelectRedirectsOf, {url}, {"Hop", "Target", "Status"}, problems);
 }
 
-std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems) {
+std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems,
+                                CsvCells cells) {
   const QueryExport exports[] = {
       {"responses.csv",
        sql::kSelectResponses,
@@ -178,7 +179,7 @@ std::string exportResponseFiles(const std::string& dir, Database& db, char separ
       {"redirects.csv", sql::kSelectRedirects, {"URL", "Hop", "Target", "Status"}},
       {"broken_links.csv", sql::kSelectBrokenLinks, {"Source", "Link", "Anchor", "Status", "Error"}},
   };
-  return exportQueries(dir, exports, db, separator, problems);
+  return exportQueries(dir, exports, db, separator, problems, cells);
 }
 
 }  // namespace crawlspect

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/results/audit.h"
+#include "core/results/csv_cells.h"
 #include "core/results/table.h"
 
 namespace crawlspect {
@@ -55,6 +56,7 @@ Table loadRedirectChain(Database& db, const std::string& url, ProblemReporter& p
 
 // responses.csv, redirects.csv and broken_links.csv into dir (which exists).
 // Every file is tried; the messages of the failed ones, one per line, or empty.
-std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems);
+std::string exportResponseFiles(const std::string& dir, Database& db, char separator, ProblemReporter& problems,
+                                CsvCells cells = CsvCells::FormulaSafe);
 
 }  // namespace crawlspect

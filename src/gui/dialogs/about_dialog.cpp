@@ -1,6 +1,8 @@
 #include "gui/dialogs/about_dialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -17,6 +20,7 @@
 
 #include "core/platform/data_folder.h"
 #include "gui/dialogs/drawn_picture.h"
+#include "gui/qt_desktop.h"
 #include "gui/widget_names.h"
 
 namespace crawlspect::ui {
@@ -258,10 +262,27 @@ void AboutDialog::openCredits() { m_desktop.openAddress(makerCreditsPage(m_hosts
 void AboutDialog::openUninstallHelp() { m_desktop.openAddress(makerUninstallPage(m_hosts)); }
 
 void AboutDialog::openLicense() {
-  if (const std::optional<std::string> address = licenseAddress(m_programFolder))
-    m_desktop.openAddress(*address);
-  else
+  const std::optional<std::string> text = licenseText(m_programFolder);
+  if (!text) {
     m_desktop.showMessage(kLicenseMissingTitle, kLicenseMissingText, MessageIcon::Error);
+    return;
+  }
+  // Shown by the program itself: a desktop without a viewer for text files
+  // would otherwise show nothing at all.
+  auto* window = named(new QDialog(this), "licenseWindow");
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle("License");
+  auto* column = new QVBoxLayout(window);
+  auto* box = named(new QPlainTextEdit(window), "licenseText");
+  box->setReadOnly(true);
+  box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  box->setPlainText(displayText(*text));
+  column->addWidget(box, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+  connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+  column->addWidget(buttons);
+  window->resize(640, 480);
+  window->show();
 }
 
 bool AboutDialog::startDrag(QMouseEvent* event) {

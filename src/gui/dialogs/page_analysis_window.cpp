@@ -1,5 +1,6 @@
 #include "gui/dialogs/page_analysis_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -78,6 +79,11 @@ PageAnalysisWindow::PageAnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Wi
   setObjectName("pageAnalysisWindow");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Analyze URL");
+  // Esc closes it, as it closes a dialog.
+  auto* closeAction = named(new QAction(this), "closeAnalysisAction");
+  closeAction->setShortcut(Qt::Key_Escape);
+  connect(closeAction, &QAction::triggered, this, &QWidget::close);
+  addAction(closeAction);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

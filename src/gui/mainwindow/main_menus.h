@@ -1,7 +1,8 @@
 #pragma once
 // The window's menu bar: File (the project files, the exports, Exit), Tools
 // (web pages opened in the browser), Settings (back to the defaults) and Help (online
-// help, feedback, about). The commands are carried out here, the exports by
+// help, feedback, about), each with its Alt key and the usual shortcuts. The
+// commands are carried out here, saving by ProjectSaving, the exports by
 // ExportCommands.
 #include <QObject>
 #include <string>
@@ -11,7 +12,6 @@ class QMenuBar;
 
 namespace crawlspect {
 struct ProgramIdentity;
-class ProjectStore;
 struct ServiceHosts;
 }  // namespace crawlspect
 
@@ -19,6 +19,7 @@ namespace crawlspect::ui {
 
 class ExportCommands;
 class FileDialogs;
+class ProjectSaving;
 class QtDesktop;
 
 class MainMenus : public QObject {
@@ -26,7 +27,7 @@ class MainMenus : public QObject {
  public:
   // Builds the menus in `window`'s menu bar; the dialogs they open are the window's.
   MainMenus(QMainWindow* window, QtDesktop& desktop, const ProgramIdentity& identity, const ServiceHosts& hosts,
-            std::string settingsPath, ProjectStore& store, const FileDialogs& files, ExportCommands& exports);
+            std::string settingsPath, ProjectSaving& saving, const FileDialogs& files, ExportCommands& exports);
 
  private:
   void buildFileMenu(QMenuBar* bar, ExportCommands& exports);
@@ -36,7 +37,6 @@ class MainMenus : public QObject {
   // A project is loaded, or a new one begun, in a copy of the program.
   void newProject();
   void loadProject();
-  void saveProjectAs();
   void exportXmlSitemap();
   void resetSettingsToDefaults();
 
@@ -45,7 +45,7 @@ class MainMenus : public QObject {
   const ProgramIdentity& m_identity;
   const ServiceHosts& m_hosts;
   std::string m_settingsPath;
-  ProjectStore& m_store;
+  ProjectSaving& m_saving;
   const FileDialogs& m_files;
 };
 

@@ -34,7 +34,6 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
       m_store(m_db, m_desktop, m_setup.dataFolder, m_setup.templatePath),
       m_refresh(m_db, m_list, m_regional, m_desktop, [this](RefreshResult& result) { m_results->apply(result); }) {
   setObjectName("mainWindow");
-  setWindowTitle(QString::fromStdString(m_identity.captionText));
   resize(983, 545);
 
   auto* central = new QWidget(this);
@@ -56,13 +55,17 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   optionsSplitter->addWidget(m_results->widget());
   optionsSplitter->setStretchFactor(1, 1);
   optionsSplitter->setSizes({40, 500});
+  // As wide as the widest line of options, shown or not, so that "Show
+  // Options" never widens the window.
+  m_startLine->widget()->setMinimumWidth(m_options->widestLine());
   column->addWidget(m_startLine->widget());
   column->addWidget(m_options);
   column->addWidget(optionsSplitter, 1);
   setCentralWidget(central);
 
   m_status = std::make_unique<StatusPanels>(this);
-  m_menus = std::make_unique<MainMenus>(this, m_desktop, m_identity, m_hosts, m_settingsFile.path(), m_store, m_files,
+  m_saving = std::make_unique<ProjectSaving>(this, m_store, m_desktop, m_files, m_identity.captionText);
+  m_menus = std::make_unique<MainMenus>(this, m_desktop, m_identity, m_hosts, m_settingsFile.path(), *m_saving, m_files,
                                         *m_exports);
   m_lookupMenu = std::make_unique<LookupMenu>(this, m_startLine->checkButton(), m_startLine->urlEdit(),
                                               m_results->listTab(ResultListId::Links), m_desktop);
@@ -92,7 +95,12 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   });
 }
 
-MainWindow::~MainWindow() { shutDown(); }
+MainWindow::~MainWindow() {
+  shutDown();
+  // The run serves the events still queued as it goes (a pending resize of
+  // the window among them), so it goes while the parts they reach are there.
+  m_run.reset();
+}
 
 void MainWindow::shutDown() {
   m_run->shutdown();
@@ -101,6 +109,15 @@ void MainWindow::shutDown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A run still going is stopped once the file to save it to is chosen, so
+  // that the saved project holds every page it fetched.
+  if (!m_saving->settleUnsaved([this] {
+        m_run->shutdown();
+        m_saving->crawlEnded();
+      })) {
+    event->ignore();
+    return;
+  }
   shutDown();
   event->accept();
 }

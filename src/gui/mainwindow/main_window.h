@@ -22,6 +22,7 @@
 #include "core/store/database.h"
 #include "core/store/project_store.h"
 #include "gui/mainwindow/file_dialogs.h"
+#include "gui/mainwindow/project_saving.h"
 #include "gui/mainwindow/result_refresh.h"
 #include "gui/mainwindow/stored_placement.h"
 #include "gui/qt_desktop.h"
@@ -70,6 +71,9 @@ class MainWindow : public QMainWindow, private CrawlObserver {
   // a cancel. Empty: the real dialogs.
   using FileChooser = FileDialogs::StandIn;
   void setFileChooser(FileChooser chooser) { m_files.setStandIn(std::move(chooser)); }
+  // Stands in for the question "save the crawl first?" (Save, Discard or
+  // Cancel). Empty: the real question box.
+  void setUnsavedCrawlAnswer(ProjectSaving::QuestionStandIn answer) { m_saving->setQuestionStandIn(std::move(answer)); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -127,6 +131,7 @@ class MainWindow : public QMainWindow, private CrawlObserver {
   std::unique_ptr<ResultTabs> m_results;
   ResultRefresh m_refresh;
   std::unique_ptr<ExportCommands> m_exports;
+  std::unique_ptr<ProjectSaving> m_saving;
   std::unique_ptr<StatusPanels> m_status;
   std::unique_ptr<MainMenus> m_menus;
   std::unique_ptr<LookupMenu> m_lookupMenu;

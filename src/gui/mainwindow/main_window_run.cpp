@@ -21,7 +21,7 @@ void MainWindow::openStartupProject() {
   static std::mt19937 random(std::random_device{}());
   m_store.chooseWorkingFile(random);
   if (m_setup.projectPath.empty()) return;
-  m_store.openProject(m_setup.projectPath, m_list);
+  if (m_store.openProject(m_setup.projectPath, m_list)) m_saving->opened(m_setup.projectPath);
   m_results->urlModel().reload();
   m_refresh.request();
 }
@@ -53,6 +53,8 @@ void MainWindow::startRun() {
     m_desktop.showMessage("Crawlspect", *problem, MessageIcon::Error);
     return;
   }
+  // The new run replaces the crawl in the window.
+  if (!m_saving->settleUnsaved()) return;
   setBusyPointer(true);
   m_run->start(settings);
 }
@@ -83,6 +85,7 @@ void MainWindow::finishRefreshes() {
 void MainWindow::runStateChanged(RunState state) {
   m_startLine->showRunState(state);
   if (state != RunState::Running) return;
+  m_saving->crawlStarted();
   m_options->setEditable(false);
   m_refreshTimer->start();
 }
@@ -120,6 +123,7 @@ void MainWindow::pageFailed(const std::string& message) {
 }
 
 void MainWindow::runFinished(RunEnd) {
+  m_saving->crawlEnded();
   finishRefreshes();
   m_desktop.beep();
   m_startLine->showRunState(RunState::Idle);

@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "core/crawl/crawl_run.h"
@@ -49,8 +50,9 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QWidget(parent) {
   buildIgnoreLines();
   column->addWidget(m_scopeLine);
   column->addWidget(m_timeoutsLine);
+  column->addWidget(m_requestsLine);
   column->addWidget(m_ignoreExtensionsLine);
-  for (QWidget* w : {m_timeoutsLine, m_ignoreExtensionsLine, m_ignoreUrlsPanel}) w->setVisible(false);
+  for (QWidget* w : {m_timeoutsLine, m_requestsLine, m_ignoreExtensionsLine, m_ignoreUrlsPanel}) w->setVisible(false);
 }
 
 void OptionsPanel::buildScopeLine() {
@@ -64,18 +66,18 @@ void OptionsPanel::buildScopeLine() {
   m_pageLimitSpin = named(new QSpinBox(m_scopeLine), "pageLimitSpin");
   m_pageLimitSpin->setRange(kPageLimitMin, kPageLimitMax);
   m_pageLimitSpin->setValue(kPageLimitBuiltIn);
-  m_pageLimitSpin->setMinimumWidth(110);
+  m_pageLimitSpin->setMinimumWidth(90);
   // Standard: links and texts as a browser reads them; Classic: the original rules, kept for comparison.
   m_linkRulesCombo = named(new QComboBox(m_scopeLine), "linkRulesCombo");
   m_linkRulesCombo->addItems({"Standard", "Classic"});
   scope->addWidget(m_domainScopeRadio);
   scope->addWidget(m_hostScopeRadio);
-  scope->addSpacing(16);
+  scope->addSpacing(8);
   scope->addWidget(m_removeAnchorsCheck);
-  scope->addSpacing(16);
+  scope->addSpacing(8);
   scope->addWidget(new QLabel("Internal URL Limit:", m_scopeLine));
   scope->addWidget(m_pageLimitSpin);
-  scope->addSpacing(16);
+  scope->addSpacing(8);
   scope->addWidget(new QLabel("Link rules", m_scopeLine));
   scope->addWidget(m_linkRulesCombo);
   scope->addStretch(1);
@@ -92,15 +94,20 @@ void OptionsPanel::buildTimeoutsLine() {
     field->setValidator(digits);
     field->setFixedWidth(70);
   }
-  m_parallelRequestsSpin = named(new QSpinBox(m_timeoutsLine), "parallelRequestsSpin");
+  m_requestsLine = makeLine(this, "requestsLine", 30);
+  m_parallelRequestsSpin = named(new QSpinBox(m_requestsLine), "parallelRequestsSpin");
   m_parallelRequestsSpin->setRange(1, kMaxParallelRequests);
   // 0 shows as "No limit".
-  m_maxRateSpin = named(new QDoubleSpinBox(m_timeoutsLine), "maxRateSpin");
+  m_maxRateSpin = named(new QDoubleSpinBox(m_requestsLine), "maxRateSpin");
   m_maxRateSpin->setRange(0, 1000);
   m_maxRateSpin->setDecimals(1);
   m_maxRateSpin->setSpecialValueText("No limit");
-  m_userAgentCombo = named(new QComboBox(m_timeoutsLine), "userAgentCombo");
+  m_userAgentCombo = named(new QComboBox(m_requestsLine), "userAgentCombo");
   m_userAgentCombo->setEditable(true);
+  // The agents are long: the box takes the line's spare width instead of
+  // making the line as wide as the longest of them.
+  m_userAgentCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_userAgentCombo->setMinimumContentsLength(16);
   for (const auto preset : kAgentPresets) m_userAgentCombo->addItem(QString::fromUtf8(preset.data(), preset.size()));
   row->addWidget(new QLabel("Connection Timeout (ms):", m_timeoutsLine));
   row->addWidget(m_connectionTimeoutEdit);
@@ -108,12 +115,14 @@ void OptionsPanel::buildTimeoutsLine() {
   row->addWidget(m_responseTimeoutEdit);
   row->addWidget(new QLabel("Max fetch time (ms):", m_timeoutsLine));
   row->addWidget(m_maxFetchTimeEdit);
-  row->addWidget(new QLabel("Parallel requests", m_timeoutsLine));
-  row->addWidget(m_parallelRequestsSpin);
-  row->addWidget(new QLabel("Max requests per second", m_timeoutsLine));
-  row->addWidget(m_maxRateSpin);
-  row->addWidget(new QLabel("Agent:", m_timeoutsLine));
-  row->addWidget(m_userAgentCombo, 1);
+  row->addStretch(1);
+  auto* requests = static_cast<QHBoxLayout*>(m_requestsLine->layout());
+  requests->addWidget(new QLabel("Parallel requests", m_requestsLine));
+  requests->addWidget(m_parallelRequestsSpin);
+  requests->addWidget(new QLabel("Max requests per second", m_requestsLine));
+  requests->addWidget(m_maxRateSpin);
+  requests->addWidget(new QLabel("Agent:", m_requestsLine));
+  requests->addWidget(m_userAgentCombo, 1);
 }
 
 void OptionsPanel::buildIgnoreLines() {
@@ -147,17 +156,27 @@ void OptionsPanel::buildIgnoreLines() {
 void OptionsPanel::setMoreShown(bool shown) {
   if (shown) {
     m_timeoutsLine->setVisible(true);
+    m_requestsLine->setVisible(true);
     m_ignoreExtensionsLine->setVisible(true);
     m_ignoreUrlsPanel->setVisible(true);
   } else {
     m_ignoreUrlsPanel->setVisible(false);
     m_ignoreExtensionsLine->setVisible(false);
+    m_requestsLine->setVisible(false);
     m_timeoutsLine->setVisible(false);
   }
 }
 
+int OptionsPanel::widestLine() const {
+  int widest = 0;
+  for (const QWidget* w : {m_scopeLine, m_timeoutsLine, m_requestsLine, m_ignoreExtensionsLine, m_ignoreUrlsPanel})
+    widest = std::max(widest, w->minimumSizeHint().width());
+  return widest;
+}
+
 void OptionsPanel::setEditable(bool editable) {
-  for (QWidget* w : {m_scopeLine, m_timeoutsLine, m_ignoreExtensionsLine, m_ignoreUrlsPanel}) w->setEnabled(editable);
+  for (QWidget* w : {m_scopeLine, m_timeoutsLine, m_requestsLine, m_ignoreExtensionsLine, m_ignoreUrlsPanel})
+    w->setEnabled(editable);
 }
 
 void OptionsPanel::connectWriters(SettingsWriter& writer) {

@@ -1,8 +1,10 @@
 #pragma once
 // The crawl's options below the start line: the scope line (domain or
-// subdomain, # anchors, page limit, link rules), always shown; the time-outs,
-// the longest fetch time, parallel requests, requests per second and agent
-// line, the ignored extensions and the ignored URLs, shown with "Show Options".
+// subdomain, # anchors, page limit, link rules), always shown; the time-outs
+// and longest fetch time line, the parallel requests, requests per second and
+// agent line, the ignored extensions and the ignored URLs, shown with "Show
+// Options". No line is wider than the narrowest the window may be, so
+// showing them never widens it.
 // The panel shows the stored options, writes each change back to the settings
 // file, is locked while a run goes on, and reads its fields into the
 // settings of the next run.
@@ -39,6 +41,8 @@ class OptionsPanel : public QWidget {
 
   // "Show Options": the lines below the scope line, and the ignored URLs.
   void setMoreShown(bool shown);
+  // The width every line needs, shown or not.
+  int widestLine() const;
   // Locked while a run goes on.
   void setEditable(bool editable);
 
@@ -68,6 +72,7 @@ class OptionsPanel : public QWidget {
   QLineEdit* m_connectionTimeoutEdit = nullptr;
   QLineEdit* m_responseTimeoutEdit = nullptr;
   QLineEdit* m_maxFetchTimeEdit = nullptr;
+  QWidget* m_requestsLine = nullptr;
   QComboBox* m_userAgentCombo = nullptr;
   QSpinBox* m_parallelRequestsSpin = nullptr;
   QDoubleSpinBox* m_maxRateSpin = nullptr;

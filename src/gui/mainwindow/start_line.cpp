@@ -1,5 +1,6 @@
 #include "gui/mainwindow/start_line.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,17 @@ StartLine::StartLine(QWidget* area) : m_line(makeLine(area, "startLine", 36)) {
   row->addWidget(m_checkButton);
   m_showOptionsCheck = named(new QCheckBox("Show Options", m_line), "showOptionsCheck");
   row->addWidget(m_showOptionsCheck);
+  m_checkButton->setToolTip("Check (F5), stop (Esc)");
+  // On the line, which is always shown, so the keys work anywhere in the window.
+  m_checkAction = named(new QAction("Check", m_line), "checkAction");
+  m_checkAction->setShortcut(Qt::Key_F5);
+  m_stopAction = named(new QAction("STOP", m_line), "stopAction");
+  m_stopAction->setShortcut(Qt::Key_Escape);
+  m_stopAction->setEnabled(false);
+  for (QAction* action : {m_checkAction, m_stopAction}) {
+    m_line->addAction(action);
+    connect(action, &QAction::triggered, this, &StartLine::checkRequested);
+  }
   connect(m_checkButton, &QToolButton::clicked, this, &StartLine::checkRequested);
   connect(m_urlEdit, &QLineEdit::returnPressed, this, &StartLine::checkRequested);
   connect(m_showOptionsCheck, &QCheckBox::clicked, this, &StartLine::showOptionsClicked);
@@ -54,6 +66,8 @@ StartLine::StartLine(QWidget* area) : m_line(makeLine(area, "startLine", 36)) {
 void StartLine::showRunState(RunState state) {
   m_checkButton->setText(runCaption(state));
   m_checkButton->setEnabled(state != RunState::Stopping);
+  m_checkAction->setEnabled(state == RunState::Idle);
+  m_stopAction->setEnabled(state == RunState::Running);
 }
 
 void StartLine::selectUrl() {

@@ -1,11 +1,13 @@
 #pragma once
 // The line across the top of the window: the start URL field, the "Check"
 // split button, whose caption follows the run (Check, STOP, Stopping...),
-// and "Show Options". What a click starts is the window's to decide.
+// and "Show Options"; F5 checks and Esc stops from anywhere in the window.
+// What a click starts is the window's to decide.
 #include <QObject>
 
 #include "core/crawl/crawl_run.h"
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
@@ -24,7 +26,8 @@ class StartLine : public QObject {
   QToolButton* checkButton() const { return m_checkButton; }
   QCheckBox* showOptionsCheck() const { return m_showOptionsCheck; }
 
-  // The button's caption; it cannot be pressed while a run stops.
+  // The button's caption; it cannot be pressed while a run stops. F5 works
+  // only without a run, Esc only during one.
   void showRunState(RunState state);
   // The whole URL selected, so that typing replaces it.
   void selectUrl();
@@ -39,6 +42,8 @@ class StartLine : public QObject {
   QLineEdit* m_urlEdit;
   QToolButton* m_checkButton;
   QCheckBox* m_showOptionsCheck;
+  QAction* m_checkAction;
+  QAction* m_stopAction;
 };
 
 }  // namespace crawlspect::ui

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/mainwindow/row_models.h"
 #include "gui/qt_desktop.h"
@@ -23,6 +24,21 @@ QWidget* makeLine(QWidget* parent, const char* name, int height) {
   return line;
 }
 
+namespace {
+
+// Every column but the first, which takes the spare width, as wide as its
+// header and the rows in sight need, up to fifty characters: one long anchor
+// text must not push the other columns out of sight.
+void fitColumnsToContents(QTreeView* view) {
+  QHeaderView* header = view->header();
+  const QAbstractItemView* rows = view;  // the tree view's own hint is not public
+  const int widest = view->fontMetrics().averageCharWidth() * 50;
+  for (int c = 1; c < header->count(); ++c)
+    header->resizeSection(c, std::min(widest, std::max(rows->sizeHintForColumn(c), header->sectionSizeHint(c))));
+}
+
+}  // namespace
+
 QTreeView* makeListView(QWidget* parent, const char* name, QAbstractItemModel* model) {
   auto* view = named(new QTreeView(parent), name);
   view->setModel(model);
@@ -35,6 +51,13 @@ QTreeView* makeListView(QWidget* parent, const char* name, QAbstractItemModel* m
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   view->header()->setStretchLastSection(false);
   view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  // Fitted whenever the rows are replaced (each refresh) and when the first
+  // rows of an empty list arrive, not at every row the crawl adds.
+  fitColumnsToContents(view);
+  QObject::connect(model, &QAbstractItemModel::modelReset, view, [view] { fitColumnsToContents(view); });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, view, [view](const QModelIndex&, int first) {
+    if (first == 0) fitColumnsToContents(view);
+  });
   return view;
 }
 
