@@ -5,11 +5,14 @@
                process, a fresh connection per page (the server closes each)
   crawlspect   crawlspect-cli crawl of the whole site (limit above the page count)
   wget         wget --spider -r (whole depth, robots off: it fetches what we fetch)
+  wget2        wget2 --spider -r --max-threads=8 (the same, eight requests at once)
   linkchecker  for reference, one thread
 
 Each runs under /usr/bin/time -v. Prints wall time, pages, pages per second,
 milliseconds per page, peak memory, the ratios to the floor and to wget, and
-the crawl's own cost per page: (crawl time - floor time) / pages.
+the crawl's own cost per page: (crawl time - floor time) / pages. With
+--parallel N the crawl fetches N pages at once (--parallel N of the program),
+and the ratio to floor / N is printed too.
 """
 import argparse
 import json
@@ -69,9 +72,10 @@ def run_floor(urls, work):
     return {"pages": len(urls), "wall": wall, "peak_mb": peak, "rc": rc}
 
 
-def run_crawl(cli, origin, pages, work):
+def run_crawl(cli, origin, pages, work, parallel):
     project = os.path.join(work, "crawl.db")
-    cmd = [cli, "crawl", origin + "/", "--limit", str(pages * 2 + 1000), "--project", project]
+    cmd = [cli, "crawl", origin + "/", "--limit", str(pages * 2 + 1000), "--project", project,
+           "--parallel", str(parallel)]
     time_file = os.path.join(work, "crawl.time")
     started = time.monotonic()
     loop = None
@@ -141,6 +145,23 @@ def run_wget(origin, work):
     return {"pages": len(fetched), "wall": wall, "peak_mb": peak, "rc": rc}
 
 
+def run_wget2(origin, work):
+    folder = os.path.join(work, "wget2")
+    os.makedirs(folder, exist_ok=True)
+    log = os.path.join(work, "wget2.log")
+    cmd = ["wget2", "--spider", "-r", "-l", "0", "--robots=off", "--max-threads=8", "--progress=none", "-nd",
+           "-P", folder, origin + "/"]
+    wall, peak, rc = timed(cmd, log)
+    fetched = set()
+    with open(log, errors="replace") as f:
+        for line in f:
+            # "HTTP response 200 OK [URL]", "HTTP ERROR response 404 Not Found [URL]"
+            m = re.match(r"HTTP (?:ERROR )?response \d+ .*\[(\S+)\]$", line.strip())
+            if m:
+                fetched.add(m.group(1))
+    return {"pages": len(fetched), "wall": wall, "peak_mb": peak, "rc": rc}
+
+
 def run_linkchecker(origin, work, limit):
     log = os.path.join(work, "linkchecker.csv")
     cmd = ["linkchecker", "--threads", "1", "--no-status", "--no-robots", "--verbose", "-o", "csv", origin + "/"]
@@ -160,7 +181,8 @@ def main():
     ap.add_argument("--site", required=True, help="folder written by gen_site.py")
     ap.add_argument("--server", choices=("nginx", "latency"), default="latency")
     ap.add_argument("--delay-ms", type=float, default=20)
-    ap.add_argument("--tools", default="floor,crawl,wget,linkchecker")
+    ap.add_argument("--tools", default="floor,crawl,wget,wget2,linkchecker")
+    ap.add_argument("--parallel", type=int, default=1, help="pages the crawl fetches at once (its --parallel)")
     ap.add_argument("--cli", default=DEFAULT_CLI)
     ap.add_argument("--links-indexed", action="store_true",
                     help="crawl as the window does: the LINKS indexes kept from the start (a template beside a copy "
@@ -191,9 +213,11 @@ def main():
                     results[tool] = run_floor(urls, work)
                 elif tool == "crawl":
                     cli = indexed_copy(args.cli, work) if args.links_indexed else args.cli
-                    results[tool] = run_crawl(cli, origin, meta["pages"], work)
+                    results[tool] = run_crawl(cli, origin, meta["pages"], work, args.parallel)
                 elif tool == "wget":
                     results[tool] = run_wget(origin, work)
+                elif tool == "wget2":
+                    results[tool] = run_wget2(origin, work)
                 elif tool == "linkchecker":
                     results[tool] = run_linkchecker(origin, work, args.reference_limit)
     finally:
@@ -210,7 +234,8 @@ def main():
         print("%-12s %7d %9.2f %9.1f %9.3f %9.1f %s%s" % (
             tool, r["pages"], r["wall"], pages / r["wall"], 1000 * r["wall"] / pages, r["peak_mb"], ratio,
             "" if r["rc"] == 0 else "   (ended after the limit)" if r["rc"] is None else
-            "   (exit 8: the site's missing pages)" if tool == "wget" and r["rc"] == 8 else "   (exit %d)" % r["rc"]))
+            "   (exit 8: the site's missing pages)" if tool.startswith("wget") and r["rc"] == 8 else
+            "   (exit %d)" % r["rc"]))
     crawl = results.get("crawl")
     if crawl:
         if "rows" in crawl:
@@ -218,6 +243,8 @@ def main():
         if floor:
             own = 1000 * (crawl["wall"] - floor["wall"]) / max(crawl["pages"], 1)
             print("crawl / floor: %.3f   own cost per page: %.3f ms" % (crawl["wall"] / floor["wall"], own))
+            if args.parallel > 1:
+                print("crawl / (floor / %d): %.3f" % (args.parallel, crawl["wall"] / (floor["wall"] / args.parallel)))
             crawl["own_ms"] = own
             if crawl.get("loop"):
                 own_loop = 1000 * (crawl["loop"] - floor["wall"]) / max(crawl["pages"], 1)
@@ -225,11 +252,13 @@ def main():
                       "indexing the links and saving the project: %.2f s" % (
                     crawl["loop"], own_loop, crawl["wall"] - crawl["loop"]))
                 crawl["own_loop_ms"] = own_loop
-        if "wget" in results:
-            print("crawl / wget:  %.3f" % (crawl["wall"] / results["wget"]["wall"]))
+        for other in ("wget", "wget2"):
+            if other in results:
+                print("crawl / %s: %.3f" % (other, crawl["wall"] / results[other]["wall"]))
     if args.json:
         with open(args.json, "a") as f:
-            f.write(json.dumps({"label": args.label, "site": meta, "server": server, "results": results}) + "\n")
+            f.write(json.dumps({"label": args.label, "site": meta, "server": server, "parallel": args.parallel,
+                                "results": results}) + "\n")
 
 
 if __name__ == "__main__":

@@ -45,7 +45,7 @@ struct CrawlOptions {
 };
 
 // What a run shows in a window, for a terminal: one line per page on stderr
-// ("position / total  Loading: URL"), "Stopping..." when a stop begins, and
+// ("position / total  Loading: URL  (requests in flight, pages/s)"), "Stopping..." when a stop begins, and
 // the failures the run absorbed.
 class ConsoleObserver : public CrawlObserver {
  public:
@@ -56,7 +56,8 @@ class ConsoleObserver : public CrawlObserver {
   }
   void pageStarted(const PageProgress& page) override {
     m_total = "Total URLs: " + std::to_string(page.total);
-    std::cerr << page.index + 1 << " / " << page.total << "  Loading: " << terminalSafe(page.url) << std::endl;
+    std::cerr << page.index + 1 << " / " << page.total << "  Loading: " << terminalSafe(page.url) << "  ("
+              << runPaceText(page) << ")" << std::endl;
   }
   void pageFinished(std::size_t, std::size_t total) override { m_total = "Total URLs: " + std::to_string(total); }
   void pageFailed(const std::string& message) override {

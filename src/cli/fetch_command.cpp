@@ -37,7 +37,8 @@ void addFetchCommand(CLI::App& app, Commands& commands) {
     fetcher.setUserAgent(opts->agent);
     fetcher.setTimeouts(opts->connectMs, opts->responseMs);
     fetcher.setMaxFetchTime(opts->maxFetchMs);
-    PageFetcher::FetchedPage page = fetcher.fetch(opts->url, &watch);
+    // What the server answers now: a 429 or 503 is shown, not waited out.
+    PageFetcher::FetchedPage page = fetcher.fetch(opts->url, &watch, 0);
     // As in a crawl: an undecodable page counts as empty and the reason is
     // shown as the last fetch error below; the exit status stays 0.
     if (!page.decodeFailure.empty()) fetcher.setLastFetchError(page.decodeFailure);

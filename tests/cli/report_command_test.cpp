@@ -121,8 +121,8 @@ TEST(CliCrawl, ReportsEveryResponseExportsThemAndFailsOnBrokenLinks) {
                                                      "," + u("/gone") + ",again,404,http: HTTP/1.1 404 Not Found\r\n");
   const std::string responsesCsv = readFile(out + "/responses.csv");
   EXPECT_TRUE(responsesCsv.starts_with(
-      bom + "URL,Status,Final_Status,Final_URL,Hops,Content_Type,Bytes,TTFB_ms,Time_ms,Error,External\r\n" + u("/") +
-      ",200,200," + u("/") + ",0,text/html,"))
+      bom + "URL,Status,Final_Status,Final_URL,Hops,Content_Type,Bytes,TTFB_ms,Time_ms,Error,External,Retries\r\n" +
+      u("/") + ",200,200," + u("/") + ",0,text/html,"))
       << responsesCsv;
   EXPECT_NE(responsesCsv.find("\r\n" + u("/chain") + ",302,200," + u("/end") + ",2,text/html,7,"), std::string::npos)
       << responsesCsv;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "core/crawl/internal_url_list.h"
@@ -378,6 +379,10 @@ TEST(CrawlCommand, CrawlsAndSavesTheProject) {
                                                dir.file("out.db"), "--export-dir", dir.path().string()});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("Total URLs: 2"), std::string::npos) << result.err;
+  // One line per page: its place, its URL, then the run's pace.
+  EXPECT_TRUE(std::regex_search(result.err, std::regex("(^|\n)2 / 2  Loading: " + site.url("/a") +
+                                                       "  \\([01] in flight, [0-9]+\\.[0-9] pages/s\\)\n")))
+      << result.err;
   EXPECT_EQ(result.out.rfind("Internal URLs\t2\n", 0), 0u) << result.out;
   for (const char* name :
        {"sitemap.csv", "links.csv", "titles.csv", "descriptions.csv", "h1.csv", "h2.csv", "anchors.csv"})

@@ -122,6 +122,12 @@ class ParallelCrawlTest : public ::testing::Test, public testsupport::CrawlHarne
     EXPECT_EQ(observer.end, RunEnd::Complete);
     return storedRows(db);
   }
+  // The most requests in flight the run's progress showed.
+  int mostInFlight() const {
+    int most = 0;
+    for (const PageProgress& page : observer.started) most = std::max(most, page.requestsInFlight);
+    return most;
+  }
   ShuffledSite site;
 };
 
@@ -131,9 +137,15 @@ TEST_F(ParallelCrawlTest, RowsAreTheSameForOneAndManyRequestsAtOnce) {
     settings.linkRules = rules;
     const StoredRows one = crawlWith(1);
     EXPECT_EQ(site.mostAtOnce(), 1);
+    EXPECT_LE(mostInFlight(), 1);
     const StoredRows eight = crawlWith(8);
     EXPECT_GT(site.mostAtOnce(), 1);
     EXPECT_LE(site.mostAtOnce(), 8);
+    // The progress shows the requests at once, and the pace once pages are done.
+    EXPECT_GT(mostInFlight(), 1);
+    EXPECT_LE(mostInFlight(), 8);
+    EXPECT_EQ(observer.started.front().pagesPerSecond, 0.0);
+    EXPECT_GT(observer.started.back().pagesPerSecond, 0.0);
     ASSERT_EQ(one.tables.at("PAGES").size(), static_cast<std::size_t>(kPages + 2));
     EXPECT_EQ(one.tables.at("REDIRECTS").size(), 1u);
     for (const auto& [table, rows] : one.tables) EXPECT_EQ(eight.tables.at(table), rows) << table;

@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "core/crawl/fetch_outcome.h"
 #include "core/crawl/internal_url_list.h"
 #include "core/platform/loop_desktop.h"
 #include "temp_dir.h"
@@ -18,7 +19,8 @@ using testsupport::TempDir;
 namespace {
 
 struct Store {
-  explicit Store(const TempDir& dir) : store(db, desktop, dir.path().string(), dir.file("no-template.db")) {
+  explicit Store(const TempDir& dir, const std::string& templateFile = "no-template.db")
+      : store(db, desktop, dir.path().string(), dir.file(templateFile)) {
     std::mt19937 random(3);
     store.chooseWorkingFile(random);
   }
@@ -37,6 +39,25 @@ std::string savedProject(const TempDir& dir, const std::string& name) {
   EXPECT_NO_THROW(s.store.saveCopy(path));
   s.store.close();
   return path;
+}
+
+// A project as version 2 wrote it: RESPONSES without RETRIES, one row in it.
+void writeVersion2Project(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE PAGES (URL TEXT, TITLE TEXT, DESCRIPTION TEXT, H1TAG TEXT);"
+                         "CREATE TABLE TAGS (URL TEXT, TAG TEXT, VALUE TEXT);"
+                         "CREATE TABLE LINKS (URL TEXT, LINK TEXT, FOLLOW TEXT, TYPE TEXT, ANCHOR TEXT);"
+                         "CREATE TABLE RESPONSES (URL TEXT, STATUS INTEGER, FINAL_STATUS INTEGER, FINAL_URL TEXT, "
+                         "HOPS INTEGER, CONTENT_TYPE TEXT, BYTES INTEGER, TTFB_MS REAL, TIME_MS REAL, ERROR TEXT, "
+                         "EXTERNAL INTEGER);"
+                         "INSERT INTO RESPONSES VALUES ('http://a/', 200, 200, 'http://a/', 0, 'text/html', 5, 1.5, "
+                         "2.5, '', 0);"
+                         "PRAGMA user_version=2;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
 }
 
 TEST(ProjectStore, WorkingFileNamesAvoidExistingFiles) {
@@ -109,6 +130,19 @@ TEST(ProjectStore, AnOlderProjectGainsTheResponseTablesOnly) {
   EXPECT_EQ(reopened.db.query("PRAGMA user_version").text(0, 0), "7");
   EXPECT_EQ(reopened.db.query("SELECT COUNT(*) FROM RESPONSES").text(0, 0), "0");
   reopened.store.close();
+  // A project of version 2: its RESPONSES gains RETRIES in the working copy
+  // only, 0 in the rows it had.
+  const std::string second = dir.file("second.db");
+  writeVersion2Project(second);
+  const std::string secondBytes = testsupport::readFile(second);
+  Store v2(dir);
+  ASSERT_TRUE(v2.store.openProject(second, v2.list));
+  EXPECT_EQ(v2.db.query("SELECT URL, RETRIES FROM RESPONSES").rows,
+            (std::vector<std::vector<DbValue>>{{"http://a/", "0"}}));
+  EXPECT_EQ(v2.db.query("PRAGMA user_version").text(0, 0), std::to_string(kSchemaVersion));
+  EXPECT_EQ(testsupport::readFile(second), secondBytes);
+  v2.store.close();
+
   // Saved again, it opens as a project of this version.
   const std::string again = dir.file("again.db");
   s.store.saveCopy(again);
@@ -117,6 +151,23 @@ TEST(ProjectStore, AnOlderProjectGainsTheResponseTablesOnly) {
   EXPECT_TRUE(t.desktop.messages().empty());
   s.store.close();
   t.store.close();
+}
+
+// A template beside the program of an older version: the fresh project gets
+// what this version writes.
+TEST(ProjectStore, AnOlderTemplateGainsWhatThisVersionWrites) {
+  TempDir dir;
+  writeVersion2Project(dir.file("empty.db"));
+  Store s(dir, "empty.db");
+  s.store.freshReset();
+  FetchOutcome outcome;
+  outcome.url = outcome.finalUrl = "http://b/";
+  outcome.retries = 2;
+  s.store.recordResponse(outcome);
+  EXPECT_EQ(s.db.query("SELECT URL, RETRIES FROM RESPONSES ORDER BY rowid").rows,
+            (std::vector<std::vector<DbValue>>{{"http://a/", "0"}, {"http://b/", "2"}}));
+  EXPECT_TRUE(s.desktop.messages().empty());
+  s.store.close();
 }
 
 TEST(ProjectStore, BrokenProjectFilesAreReportedAndLeftUntouched) {
@@ -260,7 +311,7 @@ TEST(ProjectStore, HostileProjectFilesAreRefused) {
        "not a project: TAGS does not have the columns URL,TAG,VALUE"},
       {"responses column", "DROP TABLE RESPONSES; CREATE TABLE RESPONSES (URL TEXT, STATUS INTEGER);",
        "not a project: RESPONSES does not have the columns "
-       "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL"},
+       "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL,RETRIES"},
       {"locked", "", "the project is in use by another program (database is locked)"},
       {"hot journal", "",
        "the project was left in the middle of a change: its -journal file must be rolled back first"},

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -119,6 +120,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(child<QLabel>(window.get(), "urlTotalStatus")->text(), QString("Total URLs: 3"));
     QCOMPARE(child<QLabel>(window.get(), "positionStatus")->text(), QString("3 / 3"));
     QCOMPARE(child<QLabel>(window.get(), "loadingStatus")->text(), QString());
+    QCOMPARE(child<QLabel>(window.get(), "paceStatus")->text(), QString());
     QVERIFY(messages.empty());
   }
 
@@ -613,6 +615,10 @@ class MainWindowTest : public QObject {
     // Closing while a page is being fetched: stopped, joined, working file gone.
     QTest::mouseClick(check, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(window.get(), "loadingStatus")->text().startsWith("Loading: "), 15000);
+    // The run's pace beside it: the requests under way and pages per second.
+    QVERIFY(QRegularExpression("^[0-9]+ in flight, [0-9]+\\.[0-9] pages/s$")
+                .match(child<QLabel>(window.get(), "paceStatus")->text())
+                .hasMatch());
     const std::string working = window->workingFile();
     QVERIFY(std::filesystem::exists(working));
     window->close();

@@ -24,7 +24,8 @@ class RecordingObserver : public crawlspect::CrawlObserver {
  public:
   std::string startUrl;  // the start URL as the window's field would show it
   std::vector<std::string> events;
-  std::map<int, std::string> status;  // 0: total, 1: position, 2: page being loaded
+  std::map<int, std::string> status;              // 0: total, 1: position, 2: page being loaded
+  std::vector<crawlspect::PageProgress> started;  // every pageStarted
   std::vector<std::string> failures;
   std::vector<std::string> startFailures;
   int refreshes = 0;
@@ -42,12 +43,14 @@ class RecordingObserver : public crawlspect::CrawlObserver {
   }
   void urlListCleared() override {
     shownRows = 0;
+    started.clear();
     events.push_back("cleared");
   }
   void pageStarted(const crawlspect::PageProgress& page) override {
     status[0] = "Total URLs: " + std::to_string(page.total);
     status[1] = std::to_string(page.index + 1) + " / " + std::to_string(page.total);
     status[2] = "Loading: " + page.url;
+    started.push_back(page);
   }
   void urlAdded(std::size_t) override { ++shownRows; }
   void pageFinished(std::size_t, std::size_t total) override { status[0] = "Total URLs: " + std::to_string(total); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -35,6 +36,12 @@ std::string normalizedStartUrl(const std::string& typed) {
     start.replace(0, 8, "https://");
   if (start.compare(0, 4, "http") != 0) start = "http://" + start;
   return start;
+}
+
+std::string runPaceText(const PageProgress& page) {
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", page.pagesPerSecond);
+  return std::to_string(page.requestsInFlight) + " in flight, " + rate + " pages/s";
 }
 
 CrawlRun::CrawlRun(Desktop& desktop, CrawlObserver& observer, ProjectStore& store, InternalUrlList& list,
@@ -187,8 +194,10 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
     try {
       const auto started = Clock::now();
       const std::string pageUrl = m_list.url(position);
-      notify(
-          [progress = PageProgress{position, m_list.size(), pageUrl}](CrawlObserver& o) { o.pageStarted(progress); });
+      const double runSeconds = std::chrono::duration<double>(started - runStarted).count();
+      notify([progress = PageProgress{position, m_list.size(), pageUrl, m_fetcher.requestsInFlight(),
+                                      runSeconds > 0 ? static_cast<double>(position) / runSeconds : 0.0}](
+                 CrawlObserver& o) { o.pageStarted(progress); });
       std::string pageText;
       double seconds = 0;
       // This page is the first of the fetches at once (and was begun one

@@ -76,7 +76,12 @@ struct PageProgress {
   std::size_t index = 0;  // 0-based position in the internal URL list
   std::size_t total = 0;  // URLs in the list when the page started
   std::string url;
+  int requestsInFlight = 0;   // requests of the run under way when the page started
+  double pagesPerSecond = 0;  // pages done so far over the time since the first page began
 };
+
+// "<requests> in flight, <pages> pages/s" (one decimal), as the front ends show a run's pace.
+std::string runPaceText(const PageProgress& page);
 
 // What a run tells its front end. Every call comes on the main thread, in the
 // order things happened; the run never waits for one except where noted.

@@ -14,9 +14,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   t->lastActivity = Clock::now();
   t->bytesSeen += n;
   std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   if (startsWith(line, "HTTP/")) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    // A new response: what the one before said is not its own.
     t->statusLine.assign(line);
+    t->retryAfter.clear();
+  } else if (constexpr std::string_view name = "retry-after:"; findNoCase(line.substr(0, name.size()), name) == 0) {
+    t->retryAfter.assign(line.substr(name.size()));
   }
   return n;
 }

@@ -31,6 +31,7 @@ struct Transfer {
   std::string body;
   bool keepBody = true;  // false: the body is counted, not kept
   std::string statusLine;
+  std::string retryAfter;  // the last response's Retry-After value, or empty
   std::size_t limit = 0;
   std::size_t received = 0;  // body bytes of this response, whatever its status
   bool overLimit = false;

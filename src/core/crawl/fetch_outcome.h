@@ -11,7 +11,8 @@
 namespace crawlspect {
 
 // The kinds of failure a fetch can end with; Http is a last response outside
-// 200-299, Robots a URL not fetched because robots.txt disallows it.
+// 200-299, Throttled one that still asked us to slow down after the retries
+// (see throttling.h), Robots a URL not fetched because robots.txt disallows it.
 enum class FetchFailure {
   None,
   Dns,
@@ -24,6 +25,7 @@ enum class FetchFailure {
   TooLarge,
   Decode,
   Http,
+  Throttled,
   Robots
 };
 
@@ -49,7 +51,10 @@ struct FetchOutcome {
   std::int64_t bodyBytes = 0;  // of the last response
   double ttfbMs = 0;           // to the first response's first byte
   double timeMs = 0;           // the whole fetch, redirects included
-  double pacedMs = 0;          // waited for turns of the rate limit, before the requests
+  // Waited before the requests: for turns of the rate limit and for the
+  // pauses of a host that asked us to slow down. No part of the fetch's time.
+  double pacedMs = 0;
+  int retries = 0;  // requests made again after a throttling answer (429, 503)
   FetchFailure failure = FetchFailure::None;
   std::string failureMessage;
   // A stop request cut the transfer off: what the server would have sent is unknown.

@@ -6,10 +6,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/crawl/curl_transfer.h"
 #include "core/crawl/page_fetcher.h"
+#include "core/crawl/throttling.h"
 #include "core/platform/text.h"
 
 namespace crawlspect {
@@ -17,19 +20,6 @@ namespace crawlspect {
 using namespace transfer;
 
 namespace {
-
-std::string hostOf(const std::string& url) {
-  std::string host;
-  CURLU* parts = curl_url();
-  char* text = nullptr;
-  if (parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parts, CURLUPART_HOST, &text, 0) == CURLUE_OK) {
-    host = lowerAscii(text);
-    curl_free(text);
-  }
-  curl_url_cleanup(parts);
-  return host;
-}
 
 struct LinkCheck {
   FetchOutcome outcome;
@@ -39,6 +29,8 @@ struct LinkCheck {
   bool finished = false;
   bool begun = false;
   Clock::time_point deadline;  // of the whole check, from its first request
+  // Since when the check waits for its host's pause: no part of its time limit.
+  std::optional<Clock::time_point> pausedSince;
   // The running request.
   std::unique_ptr<Transfer> transfer;
   char errbuf[CURL_ERROR_SIZE] = {0};
@@ -54,18 +46,26 @@ struct HostQueue {
 class LinkChecker {
  public:
   LinkChecker(const RequestSettings& settings, std::size_t bodyLimit, const std::atomic<bool>* stop,
-              RequestPacer& pacer)
-      : m_settings(settings), m_bodyLimit(bodyLimit), m_stop(stop), m_pacer(pacer), m_multi(curl_multi_init()) {}
+              RequestPacer& pacer, std::atomic<int>& inFlight)
+      : m_settings(settings),
+        m_bodyLimit(bodyLimit),
+        m_stop(stop),
+        m_pacer(pacer),
+        m_inFlight(inFlight),
+        m_multi(curl_multi_init()) {}
   ~LinkChecker() {
     for (auto& [handle, index] : m_running) {
       curl_multi_remove_handle(m_multi, handle);
       curl_easy_cleanup(handle);
       curl_slist_free_all(m_checks[index]->headers);
     }
+    m_inFlight -= static_cast<int>(m_running.size());
     curl_multi_cleanup(m_multi);
   }
   LinkChecker(const LinkChecker&) = delete;
   LinkChecker& operator=(const LinkChecker&) = delete;
+
+  CURLM* multi() const { return m_multi; }
 
   void run(const std::vector<std::string>& urls, const std::function<void(const FetchOutcome&)>& onChecked) {
     if (!m_multi) return;
@@ -89,7 +89,8 @@ class LinkChecker {
           if (m_checks[delivered]->finished) onChecked(m_checks[delivered]->outcome);
         return;
       }
-      // Milliseconds until the rate limit's next turn, when a request waits for it.
+      // Milliseconds until the rate limit's next turn or the end of a host's
+      // pause, when a request waits for one.
       const int untilTurn = schedule();
       if (m_running.empty() && untilTurn < 0) break;
       int active = 0;
@@ -98,8 +99,9 @@ class LinkChecker {
       while (CURLMsg* msg = curl_multi_info_read(m_multi, &left))
         if (msg->msg == CURLMSG_DONE) finishRequest(msg->easy_handle, msg->data.result);
       // The checks libcurl does not make while it waits: stop, time-outs.
+      // Without transfers, the wait is woken by a stop (interruptWaits).
       std::vector<CURL*> overdue;
-      int wait = untilTurn >= 0 ? std::min(100, untilTurn) : 100;
+      int wait = untilTurn >= 0 ? untilTurn : 100;
       for (auto& [handle, index] : m_running) {
         Transfer& t = *m_checks[index]->transfer;
         if (onProgress(&t, 0, 0, 0, 0) != 0)
@@ -117,34 +119,44 @@ class LinkChecker {
  private:
   void enqueue(std::size_t index) {
     LinkCheck& check = *m_checks[index];
-    check.host = hostOf(check.current);
+    check.host = throttleHostKey(check.current);
     m_hosts[check.host].waiting.push_back(index);
   }
 
+  static int millisecondsUntil(Clock::time_point due) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left + 1, 1, 3600000));
+  }
+
   // Starts waiting requests while there is room, host by host, each at its
-  // turn of the rate limit. Gives the milliseconds until the next turn when a
-  // request was held back for it, else -1.
+  // turn of the rate limit; a paused host's wait for the end of its pause.
+  // Gives the milliseconds until the next turn or pause end when a request
+  // was held back for one, else -1.
   int schedule() {
+    auto next = Clock::time_point::max();
     for (auto& [host, queue] : m_hosts) {
+      if (queue.waiting.empty()) continue;
+      if (Clock::time_point until; m_pacer.hostPaused(host, until)) {
+        next = std::min(next, until);
+        continue;
+      }
       while (m_running.size() < static_cast<std::size_t>(PageFetcher::kLinkChecksAtOnce) &&
              queue.running < PageFetcher::kLinkChecksPerHost && !queue.waiting.empty()) {
-        if (Clock::time_point due; !m_pacer.tryTurn(due)) {
-          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-          return static_cast<int>(std::clamp<long long>(left + 1, 1, 100));
-        }
+        if (Clock::time_point due; !m_pacer.tryTurn(due)) return millisecondsUntil(std::min(next, due));
         const std::size_t index = queue.waiting.front();
         queue.waiting.pop_front();
         startRequest(index, queue);
       }
       if (m_running.size() >= static_cast<std::size_t>(PageFetcher::kLinkChecksAtOnce)) return -1;
     }
-    return -1;
+    return next == Clock::time_point::max() ? -1 : millisecondsUntil(next);
   }
 
   void startRequest(std::size_t index, HostQueue& queue) {
     LinkCheck& check = *m_checks[index];
     if (!check.begun) check.deadline = Clock::now() + std::chrono::milliseconds(m_settings.maxFetchMs);
     check.begun = true;
+    if (check.pausedSince) check.deadline += Clock::now() - *std::exchange(check.pausedSince, std::nullopt);
     check.transfer = std::make_unique<Transfer>();
     Transfer& t = *check.transfer;
     t.keepBody = false;
@@ -165,6 +177,7 @@ class LinkChecker {
       return;
     }
     ++queue.running;
+    ++m_inFlight;
     m_running.emplace(handle, index);
   }
 
@@ -173,6 +186,7 @@ class LinkChecker {
     if (found == m_running.end()) return;
     const std::size_t index = found->second;
     m_running.erase(found);
+    --m_inFlight;
     LinkCheck& check = *m_checks[index];
     --m_hosts[check.host].running;
     curl_multi_remove_handle(m_multi, handle);
@@ -204,6 +218,17 @@ class LinkChecker {
       enqueue(index);
       return;
     }
+    // A site that throttles us is asked again after the pause, as a page is.
+    auto throttleStep = ThrottleStep::Error;
+    if (rc == CURLE_OK && isThrottleStatus(status)) {
+      throttleStep =
+          onThrottleAnswer(m_pacer, check.host, status, t.retryAfter, check.outcome.retries, kMaxThrottleRetries);
+      if (throttleStep == ThrottleStep::Retry) {
+        check.pausedSince = Clock::now();
+        enqueue(index);
+        return;
+      }
+    }
     if (check.redirectResponses == 0) {
       outcome.firstStatus = status;
       outcome.ttfbMs = ttfb;
@@ -233,7 +258,7 @@ class LinkChecker {
       return;
     }
     if (!isSuccess(status)) {
-      outcome.failure = FetchFailure::Http;
+      outcome.failure = throttleStep == ThrottleStep::Throttled ? FetchFailure::Throttled : FetchFailure::Http;
       outcome.failureMessage = t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
     }
   }
@@ -242,6 +267,7 @@ class LinkChecker {
   std::size_t m_bodyLimit;
   const std::atomic<bool>* m_stop;
   RequestPacer& m_pacer;
+  std::atomic<int>& m_inFlight;
   StopWatch m_watch{m_stop, nullptr};
   CURLM* m_multi;
   std::vector<std::unique_ptr<LinkCheck>> m_checks;
@@ -258,8 +284,14 @@ void PageFetcher::checkLinks(const std::vector<std::string>& urls, const std::at
     std::lock_guard lock(m_settingsLock);
     settings = {m_agent, m_connectMs, m_responseMs, m_maxFetchMs};
   }
-  LinkChecker checker(settings, m_bodyLimit, stopRequested, m_pacer);
+  LinkChecker checker(settings, m_bodyLimit, stopRequested, m_pacer, m_inFlight);
+  {
+    std::lock_guard lock(m_pollsLock);
+    m_polls.push_back(checker.multi());
+  }
   checker.run(urls, onChecked);
+  std::lock_guard lock(m_pollsLock);
+  std::erase(m_polls, checker.multi());
 }
 
 }  // namespace crawlspect

@@ -172,6 +172,8 @@ std::string_view fetchFailureName(FetchFailure failure) {
       return "decode";
     case FetchFailure::Http:
       return "http";
+    case FetchFailure::Throttled:
+      return "throttled";
     case FetchFailure::Robots:
       return "robots";
   }
@@ -193,23 +195,29 @@ std::string textOrDecodeError(PageFetcher::FetchedPage&& page) {
 }  // namespace
 
 std::string PageFetcher::fetchPage(const std::string& url, const StopWatch* watch) {
-  return textOrDecodeError(fetch(url, watch));
+  return textOrDecodeError(fetch(url, watch, 0));
 }
 
 std::string PageFetcher::fetchVerified(const std::string& url, const std::string& caFile, const StopWatch* watch) {
-  return textOrDecodeError(fetchWith(url, watch, &caFile));
+  return textOrDecodeError(fetchWith(url, watch, &caFile, 0));
 }
 
-PageFetcher::FetchedPage PageFetcher::fetch(const std::string& url, const StopWatch* watch) {
-  return fetchWith(url, watch, nullptr);
+PageFetcher::FetchedPage PageFetcher::fetch(const std::string& url, const StopWatch* watch, int maxRetries) {
+  return fetchWith(url, watch, nullptr, maxRetries);
+}
+
+void PageFetcher::interruptWaits() {
+  m_pacer.interrupt();
+  std::lock_guard lock(m_pollsLock);
+  for (void* multi : m_polls) curl_multi_wakeup(multi);
 }
 
 PageFetcher::FetchedPage PageFetcher::fetchBytes(const std::string& url, const StopWatch* watch) {
-  return fetchWith(url, watch, nullptr, false);
+  return fetchWith(url, watch, nullptr, kMaxThrottleRetries, false);
 }
 
 PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const StopWatch* watch,
-                                                const std::string* verifiedCaFile, bool decode) {
+                                                const std::string* verifiedCaFile, int maxRetries, bool decode) {
   RequestSettings settings;
   {
     std::lock_guard lock(m_settingsLock);
@@ -230,9 +238,11 @@ PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const St
   std::string body;
   for (;;) {
     outcome.finalUrl = current;
+    // A service the program talks to is neither paced nor paused.
+    const std::string host = verifiedCaFile ? std::string() : throttleHostKey(current);
     if (!verifiedCaFile) {
       const auto waitFrom = Clock::now();
-      const bool turn = m_pacer.waitTurn(watch ? watch->stopRequested : nullptr);
+      const bool turn = m_pacer.waitTurn(host, watch ? watch->stopRequested : nullptr);
       const auto waited = Clock::now() - waitFrom;
       deadline += waited;
       outcome.pacedMs += std::chrono::duration<double, std::milli>(waited).count();
@@ -258,7 +268,9 @@ PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const St
       fail(FetchFailure::Connect, "Could not create the HTTP client.");
       return page;
     }
+    if (!verifiedCaFile) ++m_inFlight;
     const CURLcode rc = performWatched(h, t);
+    if (!verifiedCaFile) --m_inFlight;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     const char* location = nullptr;
@@ -308,9 +320,17 @@ PageFetcher::FetchedPage PageFetcher::fetchWith(const std::string& url, const St
       continue;
     }
     if (!isSuccess(status)) {
+      FetchFailure kind = FetchFailure::Http;
+      if (!verifiedCaFile && isThrottleStatus(status)) {
+        // The server asks us to slow down: no request to it before the pause
+        // ends, this one's again included.
+        const ThrottleStep step = onThrottleAnswer(m_pacer, host, status, t.retryAfter, outcome.retries, maxRetries);
+        if (step == ThrottleStep::Retry) continue;
+        if (step == ThrottleStep::Throttled) kind = FetchFailure::Throttled;
+      }
       std::string statusText = t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
       setLastFetchError(statusText);
-      fail(FetchFailure::Http, std::move(statusText));
+      fail(kind, std::move(statusText));
       return page;
     }
     body = std::move(t.body);

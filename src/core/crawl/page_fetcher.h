@@ -14,6 +14,7 @@
 
 #include "core/crawl/fetch_outcome.h"
 #include "core/crawl/request_pacer.h"
+#include "core/crawl/throttling.h"
 
 namespace crawlspect {
 
@@ -44,12 +45,15 @@ class PageFetcher {
     std::string decodeFailure;  // why the body could not be decoded, or empty
   };
   // Never raises: every failure, an undecodable body too, is in the outcome
-  // (and, as before, in the last fetch error).
-  FetchedPage fetch(const std::string& url, const StopWatch* watch = nullptr);
+  // (and, as before, in the last fetch error). A 429 or 503 answer pauses
+  // the host and the request is made again after the pause, up to
+  // maxRetries times (see throttling.h).
+  FetchedPage fetch(const std::string& url, const StopWatch* watch = nullptr, int maxRetries = kMaxThrottleRetries);
   // The same fetch with the last response's body as it came (text holds the
   // bytes, undecoded): for files that are not pages, a gzip-compressed sitemap.
   FetchedPage fetchBytes(const std::string& url, const StopWatch* watch = nullptr);
-  // The text alone. Transfer failures are absorbed (last fetch error); raises DecodeError only.
+  // The text alone, as the page answers now: a throttling answer is not
+  // waited out. Transfer failures are absorbed (last fetch error); raises DecodeError only.
   std::string fetchPage(const std::string& url, const StopWatch* watch = nullptr);
   // The same for a service the program talks to rather than a crawled site:
   // HTTPS only, redirects included, the server's certificate and host name
@@ -82,8 +86,11 @@ class PageFetcher {
   void setMaxRate(double perSecond) { m_pacer.setRate(perSecond); }
   // A slower rate for the rest of the run (a robots.txt's Crawl-delay).
   void capMaxRate(double perSecond) { m_pacer.capRate(perSecond); }
-  // Wakes fetches waiting for a turn, to see the stop request just set.
-  void interruptWaits() { m_pacer.interrupt(); }
+  // Wakes fetches waiting for a turn or a host's pause, and the external
+  // check, to see the stop request just set.
+  void interruptWaits();
+  // Requests of fetch and checkLinks under way now (sent, not yet answered in whole).
+  int requestsInFlight() const { return m_inFlight.load(); }
 
   std::string lastFetchError() const;
   void setLastFetchError(std::string text);
@@ -99,8 +106,13 @@ class PageFetcher {
   std::size_t m_bodyLimit = kDefaultBodyLimit;
   RequestPacer m_pacer;
 
+  std::atomic<int> m_inFlight{0};
+  // The external check's multi handles (CURLM), woken by interruptWaits.
+  std::mutex m_pollsLock;
+  std::vector<void*> m_polls;
+
   FetchedPage fetchWith(const std::string& url, const StopWatch* watch, const std::string* verifiedCaFile,
-                        bool decode = true);
+                        int maxRetries, bool decode = true);
 
   mutable std::mutex m_errorLock;
   std::string m_lastError;

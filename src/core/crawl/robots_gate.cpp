@@ -30,7 +30,8 @@ RobotsRules rulesFromFetch(const FetchOutcome& outcome, std::string_view text, s
       // Redirects without end: the file is not to be had, as for a 4xx.
       return RobotsRules();
     default:
-      // No answer, or one broken off: the site cannot say what it allows.
+      // No answer, one broken off, or a 429 (the site asks us to slow down,
+      // which says nothing of what it allows): as for a 5xx.
       return RobotsRules::disallowAll();
   }
   const long status = outcome.finalStatus;
@@ -45,7 +46,9 @@ RobotsGate::RobotsGate(RobotsMode mode, PageFetcher& fetcher, ProjectStore& stor
 const RobotsRules& RobotsGate::rulesFor(const std::string& robotsAddress) {
   const auto known = m_rules.find(robotsAddress);
   if (known != m_rules.end()) return known->second;
-  PageFetcher::FetchedPage fetched = m_fetcher.fetch(robotsAddress, m_watch);
+  // Asked once: a 5xx answer already means "nothing allowed" for now, and a
+  // throttling answer still pauses the host for the pages after it.
+  PageFetcher::FetchedPage fetched = m_fetcher.fetch(robotsAddress, m_watch, 0);
   FetchOutcome& outcome = fetched.outcome;
   outcome.robotsFile = true;
   // A stop cut the fetch: the run ends, and nothing is learnt of the file.

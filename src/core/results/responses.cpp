@@ -131,7 +131,7 @@ void appendRobotsAudit(AuditReport& report, Database& db, ProblemReporter& probl
 Table loadResponses(Database& db, ProblemReporter& problems) {
   return readTable(db, sql::kSelectResponses, {},
                    {"URL", "Status", "Final Status", "Final URL", "Hops", "Content Type", "Bytes", "TTFB (ms)",
-                    "Time (ms)", "Error", "External"},
+                    "Time (ms)", "Error", "External", "Retries"},
                    problems);
 }
 
@@ -175,7 +175,7 @@ std::string exportResponseFiles(const std::string& dir, Database& db, char separ
       {"responses.csv",
        sql::kSelectResponses,
        {"URL", "Status", "Final_Status", "Final_URL", "Hops", "Content_Type", "Bytes", "TTFB_ms", "Time_ms", "Error",
-        "External"}},
+        "External", "Retries"}},
       {"redirects.csv", sql::kSelectRedirects, {"URL", "Hop", "Target", "Status"}},
       {"broken_links.csv", sql::kSelectBrokenLinks, {"Source", "Link", "Anchor", "Status", "Error"}},
   };

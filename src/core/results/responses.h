@@ -30,7 +30,8 @@ void appendResponseSummary(Table& summary, const ResponseCounts& counts);
 
 // One line per finding, in the order the fetches happened: "Redirect (301)
 // URL:<url> -> <final url>" or "Redirect chain (<hops> hops) URL:..." for a
-// URL that redirects, then "Failed (<class>) URL:<url>", "Server error (<status>)
+// URL that redirects, then "Failed (<class>) URL:<url>" (also "Failed
+// (throttled)" for a server that kept asking us to slow down), "Server error (<status>)
 // URL:<url>" or "Broken link (<status>) URL:<url> (linked from <n> pages)"
 // for one that does not end well.
 void appendResponseAudit(AuditReport& report, Database& db, ProblemReporter& problems);
@@ -39,7 +40,7 @@ void appendResponseAudit(AuditReport& report, Database& db, ProblemReporter& pro
 void appendRobotsAudit(AuditReport& report, Database& db, ProblemReporter& problems);
 
 // Every RESPONSES row ("URL", "Status", "Final Status", "Final URL", "Hops",
-// "Content Type", "Bytes", "TTFB (ms)", "Time (ms)", "Error", "External").
+// "Content Type", "Bytes", "TTFB (ms)", "Time (ms)", "Error", "External", "Retries").
 Table loadResponses(Database& db, ProblemReporter& problems);
 // The class filter of the fetched-URL list.
 enum class ResponseClass { All, Success, Redirection, ClientError, ServerError, Failed, External };

@@ -39,10 +39,12 @@ namespace crawlspect {
   "CREATE TABLE IF NOT EXISTS ROBOTS_BLOCKED (URL TEXT);" CRAWLSPECT_INDEXABILITY_SCHEMA CRAWLSPECT_RUN_SCHEMA
 
 // Schema version 1: RESPONSES and REDIRECTS beside the three first tables
-// (and the tables of the later versions after them).
+// (and the tables of the later versions after them); version 3 adds RETRIES
+// to RESPONSES.
 #define CRAWLSPECT_RESPONSE_SCHEMA                                                                             \
   "CREATE TABLE IF NOT EXISTS RESPONSES (URL TEXT, STATUS INTEGER, FINAL_STATUS INTEGER, FINAL_URL TEXT, "     \
-  "HOPS INTEGER, CONTENT_TYPE TEXT, BYTES INTEGER, TTFB_MS REAL, TIME_MS REAL, ERROR TEXT, EXTERNAL INTEGER);" \
+  "HOPS INTEGER, CONTENT_TYPE TEXT, BYTES INTEGER, TTFB_MS REAL, TIME_MS REAL, ERROR TEXT, EXTERNAL INTEGER, " \
+  "RETRIES INTEGER DEFAULT 0);"                                                                                \
   "CREATE TABLE IF NOT EXISTS REDIRECTS (URL TEXT, HOP INTEGER, TARGET TEXT, STATUS INTEGER);"                 \
   "CREATE INDEX IF NOT EXISTS RESPONSES_URL ON RESPONSES(URL);"                                                \
   "CREATE INDEX IF NOT EXISTS REDIRECTS_URL ON REDIRECTS(URL);" CRAWLSPECT_ROBOTS_SCHEMA
@@ -58,6 +60,8 @@ const char* const kProjectSchema =
     "CREATE INDEX IF NOT EXISTS TAGS_TAG_URL ON TAGS(TAG, URL);" CRAWLSPECT_RESPONSE_SCHEMA "PRAGMA user_version=3;";
 
 const char* const kResponseSchema = CRAWLSPECT_RESPONSE_SCHEMA;
+// Version 3: RESPONSES of an older project gets RETRIES (0 in its rows).
+constexpr const char* kAddResponseRetries = "ALTER TABLE RESPONSES ADD COLUMN RETRIES INTEGER DEFAULT 0;";
 #undef CRAWLSPECT_RESPONSE_SCHEMA
 #undef CRAWLSPECT_ROBOTS_SCHEMA
 #undef CRAWLSPECT_INDEXABILITY_SCHEMA
@@ -616,6 +620,10 @@ void Database::upgradeSchema() {
   // Whatever number a file claims, the tables this version reads are made
   // when missing; a file of a later version keeps its number.
   executeScript(kResponseSchema);
+  // Columns a later version appended to a table the file already has.
+  if (query("SELECT COUNT(*) FROM pragma_table_info('RESPONSES') WHERE name = 'RETRIES' COLLATE NOCASE").text(0, 0) ==
+      "0")
+    executeScript(kAddResponseRetries);
   if (version < kSchemaVersion) executeScript("PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";");
 }
 
@@ -679,34 +687,37 @@ void openCheckedProject(Connection& from, const std::string& source, int lockWai
   static const struct {
     const char* table;
     const char* columns;
-    bool optional;  // missing in a project of an older version
+    bool optional;         // missing in a project of an older version
+    const char* appended;  // columns a later version added at the end, missing in an older project's table
   } kTables[] = {
-      {"PAGES", "URL,TITLE,DESCRIPTION,H1TAG", false},
-      {"TAGS", "URL,TAG,VALUE", false},
-      {"LINKS", "URL,LINK,FOLLOW,TYPE,ANCHOR", false},
-      {"RESPONSES", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL", true},
-      {"REDIRECTS", "URL,HOP,TARGET,STATUS", true},
-      {"ROBOTS_TXT", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR", true},
-      {"ROBOTS_BLOCKED", "URL", true},
+      {"PAGES", "URL,TITLE,DESCRIPTION,H1TAG", false, ""},
+      {"TAGS", "URL,TAG,VALUE", false, ""},
+      {"LINKS", "URL,LINK,FOLLOW,TYPE,ANCHOR", false, ""},
+      {"RESPONSES", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL", true,
+       ",RETRIES"},
+      {"REDIRECTS", "URL,HOP,TARGET,STATUS", true, ""},
+      {"ROBOTS_TXT", "URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR", true, ""},
+      {"ROBOTS_BLOCKED", "URL", true, ""},
       {"RUN",
        "START_URL,SCOPE,PAGE_LIMIT,LINK_RULES,REMOVE_ANCHORS,IGNORE_EXTENSIONS,IGNORE_URLS,CHECK_EXTERNAL,"
        "PARALLEL_REQUESTS,MAX_RATE,ROBOTS,USER_AGENT,CONNECTION_TIMEOUT_MS,RESPONSE_TIMEOUT_MS,MAX_FETCH_TIME_MS,"
        "CHECK_SITEMAPS,STARTED,ENDED,STATE",
-       true},
+       true, ""},
       {"PAGE_SIGNALS",
-       "URL,CANONICAL,META_ROBOTS,X_ROBOTS_TAG,ROBOTS_TXT,WORD_COUNT,IMAGES,IMAGES_NO_ALT,INDEXABLE,REASON", true},
-      {"HREFLANG", "URL,LANG,HREF", true},
-      {"SITEMAPS", "URL,STATUS,ERROR,KIND,URLS", true},
-      {"SITEMAP_URLS", "URL,SITEMAP", true}};
-  for (const auto& [table, columns, optional] : kTables) {
+       "URL,CANONICAL,META_ROBOTS,X_ROBOTS_TAG,ROBOTS_TXT,WORD_COUNT,IMAGES,IMAGES_NO_ALT,INDEXABLE,REASON", true, ""},
+      {"HREFLANG", "URL,LANG,HREF", true, ""},
+      {"SITEMAPS", "URL,STATUS,ERROR,KIND,URLS", true, ""},
+      {"SITEMAP_URLS", "URL,SITEMAP", true, ""}};
+  for (const auto& [table, columns, optional, appended] : kTables) {
     const std::string type = oneText(
         from.db, "SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table','view')", table);
     if (type.empty() && optional) continue;
     // The words SQLite itself uses for a missing table, as before these checks.
     if (type.empty()) throw DbError(std::string("no such table: ") + table);
     if (type != "table") throw DbError(std::string("not a project: ") + table + " is a " + type + ", not a table");
-    if (lowerAscii(columnsOf(from.db, table)) != lowerAscii(columns))
-      throw DbError(std::string("not a project: ") + table + " does not have the columns " + columns);
+    const std::string has = lowerAscii(columnsOf(from.db, table));
+    if (has != lowerAscii(columns) && has != lowerAscii(std::string(columns) + appended))
+      throw DbError(std::string("not a project: ") + table + " does not have the columns " + columns + appended);
   }
   if (oneText(from.db, "SELECT name FROM sqlite_master WHERE type = 'trigger' LIMIT 1", "") != "")
     throw DbError("not a project: it holds a trigger");

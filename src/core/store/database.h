@@ -85,7 +85,8 @@ extern const char* const kLinkIndexes;
 // one read transaction (a lock held by another writer is waited for up to
 // lockWait), and refused unless PAGES, TAGS and LINKS are tables with their
 // columns, the tables of later versions (and PAGE_SIGNALS) are missing or
-// tables with theirs, and there is no trigger. Raises DbError with the reason.
+// tables with theirs (a RESPONSES of an older version without RETRIES), and
+// there is no trigger. Raises DbError with the reason.
 void copyUntrustedProject(const std::string& source, const std::string& dest, int lockWaitMs);
 
 class Database {

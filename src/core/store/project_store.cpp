@@ -59,6 +59,14 @@ void ProjectStore::freshReset() {
   const bool haveTemplate = fs::exists(m_templatePath, ec);
   if (haveTemplate) fs::copy_file(m_templatePath, m_workingFile, fs::copy_options::overwrite_existing, ec);
   connectWorkingFile(!haveTemplate);
+  // A template of an older version gets what this one writes, as an opened project does.
+  if (haveTemplate) {
+    try {
+      m_db.upgradeSchema();
+    } catch (const DbError& e) {
+      m_problems.reportProblem("", statementErrorReport(e.what()));
+    }
+  }
   m_linkIndexesPending = m_deferLinkIndexes;
   if (!m_deferLinkIndexes) m_db.ensureLinkIndexes();
 }
@@ -246,13 +254,14 @@ void ProjectStore::recordResponse(const FetchOutcome& outcome) {
   const std::string time = decimal(outcome.timeMs);
   const std::string error = outcome.errorText();
   const std::string_view external = outcome.external ? "1" : "0";
+  const std::string retries = std::to_string(outcome.retries);
   StatementList rows;
   if (outcome.robotsFile)
     rows.add(sql::kInsertRobotsTxt,
              {outcome.url, status, finalStatus, outcome.finalUrl, hops, outcome.contentType, bytes, ttfb, time, error});
   else
     rows.add(sql::kInsertResponse, {outcome.url, status, finalStatus, outcome.finalUrl, hops, outcome.contentType,
-                                    bytes, ttfb, time, error, external});
+                                    bytes, ttfb, time, error, external, retries});
   // A robots.txt's redirects show in its FINAL_URL and HOPS.
   for (std::size_t i = 0; i < (outcome.robotsFile ? 0 : outcome.hops.size()); ++i)
     rows.add(sql::kInsertRedirect,

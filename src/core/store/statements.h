@@ -15,10 +15,11 @@ inline constexpr std::string_view kInsertLink = "insert into LINKS (URL,LINK,FOL
 // One fetch's outcome (crawl thread, and the external link check): URL,
 // first status, last status, last URL, redirects followed, content type, body
 // bytes, time to first byte (ms), whole time (ms), "class: message" or empty,
-// 1 for an external link's check.
+// 1 for an external link's check, requests made again after a throttling answer.
 inline constexpr std::string_view kInsertResponse =
-    "insert into RESPONSES (URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL) "
-    "values (?,?,?,?,?,?,?,?,?,?,?);";
+    "insert into RESPONSES "
+    "(URL,STATUS,FINAL_STATUS,FINAL_URL,HOPS,CONTENT_TYPE,BYTES,TTFB_MS,TIME_MS,ERROR,EXTERNAL,RETRIES) "
+    "values (?,?,?,?,?,?,?,?,?,?,?,?);";
 // URL, hop (from 1), where it pointed, the redirect response's status
 inline constexpr std::string_view kInsertRedirect = "insert into REDIRECTS (URL,HOP,TARGET,STATUS) values (?,?,?,?);";
 // A robots.txt fetch: the values of kInsertResponse but the last
@@ -102,9 +103,10 @@ inline constexpr std::string_view kSelectExternalLinks =
 // none came, or its fetch failed in any way but an http one that still
 // ended on a 2xx/3xx response. A URL left unfetched because robots.txt
 // disallows it is not broken, and stays out of the counts and the response
-// audit (the robots audit lists it).
-#define CRAWLSPECT_BROKEN                                                 \
-  "(R.ERROR NOT LIKE 'robots:%' AND (R.STATUS >= 400 OR R.STATUS = 0 OR " \
+// audit (the robots audit lists it). Nor is one whose server kept asking us
+// to slow down: that says nothing of the page (a failed fetch of its own).
+#define CRAWLSPECT_BROKEN                                                                                    \
+  "(R.ERROR NOT LIKE 'robots:%' AND R.ERROR NOT LIKE 'throttled:%' AND (R.STATUS >= 400 OR R.STATUS = 0 OR " \
   "(R.ERROR <> '' AND NOT (R.ERROR LIKE 'http:%' AND R.FINAL_STATUS BETWEEN 200 AND 399))))"
 #define CRAWLSPECT_NOT_ROBOTS "R.ERROR NOT LIKE 'robots:%'"
 // First status by class, then the fetches that failed without an http status to blame.
@@ -122,8 +124,8 @@ inline constexpr std::string_view kSelectResponsesForAudit =
     " THEN (SELECT COUNT(DISTINCT L.URL) FROM LINKS L WHERE L.LINK = R.URL AND L.URL <> '') ELSE 0 END "
     "FROM RESPONSES R WHERE " CRAWLSPECT_NOT_ROBOTS " ORDER BY R.rowid;";
 inline constexpr std::string_view kSelectResponses =
-    "SELECT URL, STATUS, FINAL_STATUS, FINAL_URL, HOPS, CONTENT_TYPE, BYTES, TTFB_MS, TIME_MS, ERROR, EXTERNAL "
-    "FROM RESPONSES ORDER BY rowid;";
+    "SELECT URL, STATUS, FINAL_STATUS, FINAL_URL, HOPS, CONTENT_TYPE, BYTES, TTFB_MS, TIME_MS, ERROR, EXTERNAL, "
+    "RETRIES FROM RESPONSES ORDER BY rowid;";
 inline constexpr std::string_view kSelectRedirects = "SELECT URL, HOP, TARGET, STATUS FROM REDIRECTS ORDER BY rowid;";
 // url
 inline constexpr std::string_view kSelectRedirectsOf =

@@ -17,6 +17,8 @@ StatusPanels::StatusPanels(QMainWindow* window) {
   m_position->setFixedWidth(100);
   m_position->setAlignment(Qt::AlignCenter);
   window->statusBar()->addWidget(m_position, 0);
+  m_pace = named(new QLabel(window), "paceStatus");
+  window->statusBar()->addWidget(m_pace, 0);
   m_loading = named(new QLabel(window), "loadingStatus");
   window->statusBar()->addWidget(m_loading, 1);
   window->statusBar()->setObjectName("statusBar");
@@ -25,6 +27,7 @@ StatusPanels::StatusPanels(QMainWindow* window) {
 void StatusPanels::showPageStarted(const PageProgress& page) {
   m_urlTotal->setText(QString("Total URLs: %1").arg(page.total));
   m_position->setText(QString("%1 / %2").arg(page.index + 1).arg(page.total));
+  m_pace->setText(QString::fromStdString(runPaceText(page)));
   m_loading->setText("Loading: " + QString::fromStdString(page.url));
 }
 
@@ -34,6 +37,9 @@ void StatusPanels::showExternalCheck(std::size_t links) {
   m_loading->setText("Checking " + QString::number(links) + " external links");
 }
 
-void StatusPanels::clearLoading() { m_loading->clear(); }
+void StatusPanels::clearLoading() {
+  m_pace->clear();
+  m_loading->clear();
+}
 
 }  // namespace crawlspect::ui

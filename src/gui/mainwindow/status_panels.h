@@ -1,6 +1,7 @@
 #pragma once
 // The status bar's panels during a run: the URLs found so far, the page's
-// place in the list, and the page being loaded.
+// place in the list, the run's pace (requests in flight, pages per second)
+// and the page being loaded.
 #include <cstddef>
 
 class QLabel;
@@ -21,12 +22,13 @@ class StatusPanels {
   void showTotal(std::size_t total);
   // The crawl is done; the external links are being checked.
   void showExternalCheck(std::size_t links);
-  // The run is over: no page is loading.
+  // The run is over: no page is loading, nothing is in flight.
   void clearLoading();
 
  private:
   QLabel* m_urlTotal;
   QLabel* m_position;
+  QLabel* m_pace;
   QLabel* m_loading;
 };
 
