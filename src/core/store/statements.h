@@ -95,6 +95,9 @@ inline constexpr std::string_view kGroupAnchors =
 // Audit.
 inline constexpr std::string_view kSelectPagesByUrl = "SELECT * FROM PAGES order by URL;";
 
+// Every link's page and target, in the order stored (the crawl's list order).
+inline constexpr std::string_view kSelectLinkPairsInOrder = "SELECT URL, LINK FROM LINKS ORDER BY rowid;";
+
 // The external link check: each external link once, in the order first found.
 inline constexpr std::string_view kSelectExternalLinks =
     "SELECT LINK FROM LINKS WHERE TYPE='External' GROUP BY LINK ORDER BY MIN(rowid);";
