@@ -58,7 +58,7 @@ class IssuesCrawl : public ::testing::Test, public testsupport::CrawlHarness {
         .status("/error", 500, "<title>oops</title>")
         .cutOff("/reset", "<p>half", 1000)
         .redirect("/moved", "/")
-        .redirectChain("/chain/", 2, "/")
+        .redirectChain("/chain", 2, "/")
         .slow("/slow", "<p>slow</p>", 3, 700)
         .page("/dup1", page("same title", "same description"))
         .page("/dup2", page("same title", "same description"))
