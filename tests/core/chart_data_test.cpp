@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "result_fixture.h"
 
 using namespace crawlspect;
 using testsupport::ResultFixture;
 using Bars = std::vector<ChartBar>;
+
+namespace crawlspect {
+// A failed comparison shows the bars.
+void PrintTo(const ChartBar& bar, std::ostream* out) { *out << bar.label << "=" << bar.count; }
+}  // namespace crawlspect
 
 namespace {
 
@@ -58,7 +65,7 @@ TEST(ChartData, ChartsOfASmallProject) {
   EXPECT_TRUE(f.desktop.messages().empty());
   EXPECT_EQ(charts.statusClasses, (Bars{{"2xx", 2}, {"3xx", 1}, {"4xx", 1}, {"5xx", 0}, {"Failed", 1}}));
   EXPECT_EQ(charts.responseTimes,
-            (Bars{{"< 0.25 s", 1}, {"0.25-0.5 s", 0}, {"0.5-1 s", 1}, {"1-2 s", 0}, {"2-5 s", 1}, {">= 5 s", 1}}));
+            (Bars{{"0-0.25", 1}, {"0.25-0.5", 0}, {"0.5-1", 1}, {"1-2", 0}, {"2-5", 1}, {"5+", 1}}));
   EXPECT_EQ(charts.indexability, (Bars{{"Indexable", 2}, {"non-200", 2}, {"noindex", 1}}));
   EXPECT_EQ(charts.depths, (Bars{{"0", 1}, {"1", 2}, {"2", 1}}));
   EXPECT_FALSE(charts.empty());

@@ -30,7 +30,8 @@ struct ChartData {
 // Upper bounds (milliseconds, exclusive) of the response time buckets; the
 // last bucket takes everything slower.
 inline constexpr long long kResponseTimeBounds[] = {250, 500, 1000, 2000, 5000};
-inline constexpr const char* kResponseTimeBuckets[] = {"< 0.25 s", "0.25-0.5 s", "0.5-1 s", "1-2 s", "2-5 s", ">= 5 s"};
+// In seconds.
+inline constexpr const char* kResponseTimeBuckets[] = {"0-0.25", "0.25-0.5", "0.5-1", "1-2", "2-5", "5+"};
 // The bucket of a response time.
 std::size_t responseTimeBucket(long long milliseconds);
 // Depths from this one on share the last bar.
