@@ -94,9 +94,14 @@ class MainWindowTest : public QObject {
   void startsWithTheAuditTabAndTheControlsNamed() {
     auto window = makeWindow();
     auto* tabs = child<QTabWidget>(window.get(), "resultTabs");
-    QCOMPARE(tabs->count(), 10);
+    QCOMPARE(tabs->count(), 12);
     QCOMPARE(tabs->tabText(8), QString("Response Codes"));
     QCOMPARE(tabs->tabText(9), QString("Indexability"));
+    // The overviews come last.
+    QCOMPARE(tabs->widget(tabs->count() - 2)->objectName(), QString("issuesTab"));
+    QCOMPARE(tabs->tabText(tabs->count() - 2), QString("Issues"));
+    QCOMPARE(tabs->widget(tabs->count() - 1)->objectName(), QString("chartsTab"));
+    QCOMPARE(tabs->tabText(tabs->count() - 1), QString("Charts"));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(tabs->tabText(0), QString("SEO Audit"));
     QCOMPARE(tabs->tabText(7), QString("Anchor List"));

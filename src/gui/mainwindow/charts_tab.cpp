@@ -86,7 +86,8 @@ ChartsTab::ChartsTab(QtDesktop& desktop, QWidget* parent) : QWidget(parent), m_d
     chart->setAnimationOptions(QChart::NoAnimation);
     auto* view = named(new QChartView(chart, this), spec.viewName);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(260, 180);
+    // Small enough that the four charts never raise the window's least size.
+    view->setMinimumSize(160, 90);
     m_views[i] = view;
     auto* exportButton = named(new QPushButton("Export PNG...", this), spec.buttonName);
     connect(exportButton, &QPushButton::clicked, this, [this, i] { exportPng(static_cast<Chart>(i)); });
