@@ -206,8 +206,9 @@ inline constexpr std::string_view kSelectUrlsWithDescription = "SELECT URL FROM 
 
 // Issues: the URLs each line of the audit names, one URL column, no values
 // and no end mark, so that a list can take them as a subquery. They judge as
-// the audit does: the rules over the read pages as the indexability section,
-// the lengths in characters.
+// the audit does, the rules over the read pages as the indexability section;
+// lengths are in characters, where the audit counts one beyond the Basic
+// Multilingual Plane (an emoji) twice.
 #define CRAWLSPECT_ISSUE_PAGES(condition) "SELECT URL FROM (SELECT P.URL " CRAWLSPECT_READ_PAGES " WHERE " condition ")"
 #define CRAWLSPECT_SUCCESS "(R.STATUS BETWEEN 200 AND 299 AND IFNULL(R.ERROR, '') = '')"
 #define CRAWLSPECT_JUDGED \
