@@ -15,6 +15,9 @@
 #include "core/crawl/internal_url_list.h"
 #include "core/platform/loop_desktop.h"
 #include "core/platform/regional.h"
+#include "core/results/chart_data.h"
+#include "core/results/crawl_depth.h"
+#include "core/results/issues_overview.h"
 #include "core/results/result_lists.h"
 #include "core/store/database.h"
 
@@ -176,6 +179,16 @@ int main(int argc, char** argv) {
                        result.list(ResultListId::H1Tags), db, regional, desktop);
   std::printf("audit alone: %.1f ms\n", msSince(audit0));
   std::printf("best whole refresh: %.1f ms wall, %.1f ms CPU (target < 500 ms)\n", best, bestCpu);
+  // What the window's refresh adds for the Issues and Charts tabs.
+  const auto issues0 = Clock::now();
+  const std::vector<IssueRow> issues = issuesOverview(result.audit);
+  std::printf("issues overview: %.1f ms (%zu rules)\n", msSince(issues0), issues.size());
+  const auto depths0 = Clock::now();
+  const CrawlDepths depths = crawlDepths(db);
+  std::printf("crawl depths: %.1f ms (%zu URLs)\n", msSince(depths0), depths.size());
+  const auto charts0 = Clock::now();
+  loadChartData(db, result.responses, desktop);
+  std::printf("chart data: %.1f ms\n", msSince(charts0));
   if (!desktop.messages().empty()) std::printf("statement failures: %zu\n", desktop.messages().size());
 
   db.disconnect();

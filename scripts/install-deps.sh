@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libssl-dev openssl
   libsqlite3-dev libxml2-dev zlib1g-dev libpcre2-dev libpsl-dev libidn2-dev publicsuffix
   libcpp-httplib-dev libsimpleini-dev libcli11-dev

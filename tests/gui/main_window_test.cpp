@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,15 +14,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
 #include <filesystem>
 
 #include "core/crawl/crawl_run.h"
+#include "core/results/issues_overview.h"
+#include "core/store/database.h"
 #include "gui/mainwindow/audit_view.h"
+#include "gui/mainwindow/issues_tab.h"
 #include "gui/mainwindow/options_panel.h"
 #include "temp_dir.h"
 #include "test_server.h"
@@ -86,9 +94,14 @@ class MainWindowTest : public QObject {
   void startsWithTheAuditTabAndTheControlsNamed() {
     auto window = makeWindow();
     auto* tabs = child<QTabWidget>(window.get(), "resultTabs");
-    QCOMPARE(tabs->count(), 10);
+    QCOMPARE(tabs->count(), 12);
     QCOMPARE(tabs->tabText(8), QString("Response Codes"));
     QCOMPARE(tabs->tabText(9), QString("Indexability"));
+    // The overviews come last.
+    QCOMPARE(tabs->widget(tabs->count() - 2)->objectName(), QString("issuesTab"));
+    QCOMPARE(tabs->tabText(tabs->count() - 2), QString("Issues"));
+    QCOMPARE(tabs->widget(tabs->count() - 1)->objectName(), QString("chartsTab"));
+    QCOMPARE(tabs->tabText(tabs->count() - 1), QString("Charts"));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(tabs->tabText(0), QString("SEO Audit"));
     QCOMPARE(tabs->tabText(7), QString("Anchor List"));
@@ -427,6 +440,70 @@ class MainWindowTest : public QObject {
     // The box is a stored option; the tests after this one run without it.
     QVERIFY(testsupport::readFile(dir.file("settings.ini")).find("CheckExternalLinks=1") != std::string::npos);
     checkExternal->setChecked(false);
+  }
+
+  void issuesAndChartsFollowTheCrawl() {
+    auto window = makeWindow();
+    auto* tabs = child<QTabWidget>(window.get(), "resultTabs");
+    auto* issuesTab = child<IssuesTab>(window.get(), "issuesTab");
+    tabs->setCurrentWidget(issuesTab);
+    auto* issues = listOf(window.get(), "issuesView");
+    QCOMPARE(issues->rowCount(), static_cast<int>(issueRules().size()));
+    auto rowOf = [&](const QString& caption) {
+      for (int r = 0; r < issues->rowCount(); ++r)
+        if (issues->index(r, 0).data().toString() == caption) return r;
+      return -1;
+    };
+    crawl(window.get(), site.url("/"));
+    // Three pages, none with a description; two share a title.
+    QTRY_VERIFY(!window->refreshRunning() && issues->index(rowOf("Missing description"), 2).data().toString() == "3");
+    const int row = rowOf("Missing description");
+    QCOMPARE(issues->index(row, 1).data().toString(), QString("Warning"));
+    QCOMPARE(issues->index(rowOf("Title is not unique"), 2).data().toString(), QString("1"));
+    QCOMPARE(issues->index(0, 1).data().toString(), QString("Error"));
+
+    QSignalSpy picked(issuesTab, &IssuesTab::issueSelected);
+    child<QTreeView>(window.get(), "issuesView")->setCurrentIndex(issues->index(row, 0));
+    QCOMPARE(picked.count(), 1);
+    QCOMPARE(picked[0][1].toString(), QString("Missing description"));
+    // The statement selects the three pages from the project as it is.
+    Database project;
+    project.connect(window->workingFile(), true);
+    QCOMPARE(project.query(picked[0][0].toString().toStdString()).rows.size(), std::size_t(3));
+    project.disconnect();
+
+    // The charts: three 2xx fetches; a chart saved as a PNG image.
+    tabs->setCurrentWidget(child<QWidget>(window.get(), "chartsTab"));
+    auto* statusChart = child<QChartView>(window.get(), "statusClassesChart");
+    auto* bars = qobject_cast<QBarSeries*>(statusChart->chart()->series().value(0));
+    QVERIFY(bars != nullptr);
+    QCOMPARE(bars->barSets().value(0)->at(0), 3.0);
+    const std::string png = dir.file("status classes.png");
+    window->setFileChooser(
+        [&](const QString& dialog) { return dialog == "exportChartDialog" ? QString::fromStdString(png) : QString(); });
+    QTest::mouseClick(child<QPushButton>(window.get(), "exportStatusClassesButton"), Qt::LeftButton);
+    QImage written(QString::fromStdString(png), "PNG");
+    QVERIFY(!written.isNull() && written.width() > 100 && written.height() > 100);
+    // Pictures of both tabs for the manual, when asked for.
+    if (const QByteArray shots = qgetenv("CRAWLSPECT_SCREENSHOT_DIR"); !shots.isEmpty()) {
+      window->resize(1100, 700);
+      QTest::qWait(50);
+      tabs->grab().save(QString::fromUtf8(shots) + "/charts-tab.png");
+      tabs->setCurrentWidget(issuesTab);
+      QTest::qWait(50);
+      tabs->grab().save(QString::fromUtf8(shots) + "/issues-tab.png");
+    }
+
+    // A new crawl shows nothing of the last one, even before its first refresh.
+    child<QLineEdit>(window.get(), "startUrlEdit")->setText(QString::fromStdString(site.url("/slow")));
+    auto* check = child<QToolButton>(window.get(), "checkButton");
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(issues->index(rowOf("Missing description"), 2).data().toString(), QString("0"), 2000);
+    bars = qobject_cast<QBarSeries*>(statusChart->chart()->series().value(0));
+    QCOMPARE(bars->barSets().value(0)->sum(), 0.0);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(check->text(), QString("Check"), 5000);
+    QVERIFY(messages.empty());
   }
 
   void aStartUrlThatCannotBeFetchedIsTold() {

@@ -33,12 +33,20 @@ void AuditReport::appendRun(std::string_view text, AuditColour colour) {
   m_runs.push_back({begin, m_text.size(), colour});
 }
 
-void AuditReport::endLine() {
+void AuditReport::endLine(AuditRule rule) {
   if (!m_lineOpen) {
     m_lineRun.push_back(m_runs.size());
     m_lineText.push_back(m_text.size());
   }
+  m_lineRule.resize(m_lineRun.size(), AuditRule::None);
+  m_lineRule.back() = rule;
   m_lineOpen = false;
+}
+
+std::vector<std::size_t> AuditReport::ruleLineCounts() const {
+  std::vector<std::size_t> counts(kAuditRuleCount, 0);
+  for (const AuditRule rule : m_lineRule) ++counts[static_cast<std::size_t>(rule)];
+  return counts;
 }
 
 std::size_t AuditReport::lineEnd(std::size_t index) const {
@@ -76,6 +84,7 @@ void AuditReport::keepLines(std::size_t count) {
   m_runs.resize(m_lineRun[count]);
   m_lineText.resize(count);
   m_lineRun.resize(count);
+  if (m_lineRule.size() > count) m_lineRule.resize(count);
   m_lineOpen = false;
 }
 
@@ -92,21 +101,21 @@ class AuditWriter {
       double seconds = 0;
       // The text is what the list shows, already rounded to one decimal.
       if (!row.loadTime.empty() && parseRegionalDecimal(row.loadTime, regional, seconds) && seconds > 2.0)
-        urlLine("Load time is slow ", parenthesised(row.loadTime, " sec)"), row.url);
+        urlLine("Load time is slow ", parenthesised(row.loadTime, " sec)"), row.url, AuditRule::SlowLoad);
       int length = 0;
       if (parseInt32(row.urlLength, length) && length > 80)
-        urlLine("URL length is big ", parenthesised(row.urlLength, " chars)"), row.url);
+        urlLine("URL length is big ", parenthesised(row.urlLength, " chars)"), row.url, AuditRule::LongUrl);
     }
   }
 
   // Titles and descriptions: no line for pages without the text or not read yet.
-  void duplicateTexts(const Table& list, std::string_view wording) {
+  void duplicateTexts(const Table& list, std::string_view wording, AuditRule rule) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const std::string_view text = list.cell(i, 0);
       if (!occursMoreThanOnce(list, i) || text.empty() || text == kNotCheckedYet) continue;
       m_report.appendRun(wording, AuditColour::Black);
       m_report.appendRun(parenthesised(text), AuditColour::Red);
-      m_report.endLine();
+      m_report.endLine(rule);
     }
   }
 
@@ -116,7 +125,7 @@ class AuditWriter {
       if (!occursMoreThanOnce(h1Tags, i)) continue;
       m_report.appendRun("H1 tag is not unique ", AuditColour::Black);
       m_report.appendRun(parenthesised(h1Tags.cell(i, 1)), AuditColour::Red);
-      m_report.endLine();
+      m_report.endLine(AuditRule::DuplicateH1);
     }
   }
 
@@ -136,9 +145,9 @@ class AuditWriter {
           h1 = row.columnIndex("H1TAG");
         }
         const std::string_view pageUrl = cell(row, url);
-        tooLong("Title is too long ", cell(row, title), 60, pageUrl);
-        tooLong("Description is too long ", cell(row, description), 160, pageUrl);
-        tooLong("H1 Tag is too long ", cell(row, h1), 60, pageUrl);
+        tooLong("Title is too long ", cell(row, title), 60, pageUrl, AuditRule::LongTitle);
+        tooLong("Description is too long ", cell(row, description), 160, pageUrl, AuditRule::LongDescription);
+        tooLong("H1 Tag is too long ", cell(row, h1), 60, pageUrl, AuditRule::LongH1);
       });
     } catch (const DbError& e) {
       // Lines of a statement that failed part-way stand on no valid result.
@@ -160,15 +169,16 @@ class AuditWriter {
     return m_buffer;
   }
 
-  void urlLine(std::string_view wording, std::string_view value, std::string_view url) {
+  void urlLine(std::string_view wording, std::string_view value, std::string_view url, AuditRule rule) {
     m_report.appendRun(wording, AuditColour::Black);
     m_report.appendRun(value, AuditColour::Red);
     m_report.appendRun(" URL:", AuditColour::Black);
     m_report.appendRun(url, AuditColour::Blue);
-    m_report.endLine();
+    m_report.endLine(rule);
   }
 
-  void tooLong(std::string_view wording, std::string_view text, std::size_t limit, std::string_view url) {
+  void tooLong(std::string_view wording, std::string_view text, std::size_t limit, std::string_view url,
+               AuditRule rule) {
     const std::size_t length = utf16Length(text);
     if (length <= limit) return;
     m_report.appendRun(wording, AuditColour::Black);
@@ -176,7 +186,7 @@ class AuditWriter {
     m_report.appendRun(parenthesised(text), AuditColour::Navy);
     m_report.appendRun(" URL:", AuditColour::Black);
     m_report.appendRun(url, AuditColour::Blue);
-    m_report.endLine();
+    m_report.endLine(rule);
   }
 
   AuditReport& m_report;
@@ -191,8 +201,8 @@ AuditReport buildAuditReport(const std::vector<UrlRow>& internalUrls, const Tabl
   AuditReport report;
   AuditWriter writer(report);
   writer.perUrl(internalUrls, regional);
-  writer.duplicateTexts(titles, "Title is not unique ");
-  writer.duplicateTexts(descriptions, "Description is not unique ");
+  writer.duplicateTexts(titles, "Title is not unique ", AuditRule::DuplicateTitle);
+  writer.duplicateTexts(descriptions, "Description is not unique ", AuditRule::DuplicateDescription);
   writer.duplicateH1(h1Tags);
   writer.perPage(db, problems);
   return report;

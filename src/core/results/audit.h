@@ -31,6 +31,38 @@ struct AuditRun {
 
 using AuditLine = std::vector<AuditRun>;
 
+// The rule a line of the report stands for, so that the issues overview
+// counts exactly the lines the report shows.
+enum class AuditRule : std::uint8_t {
+  None,
+  SlowLoad,
+  LongUrl,
+  DuplicateTitle,
+  DuplicateDescription,
+  DuplicateH1,
+  LongTitle,
+  LongDescription,
+  LongH1,
+  Redirect,
+  RedirectChain,
+  FailedFetch,
+  ServerError,
+  BrokenLink,
+  BlockedByRobots,
+  MissingTitle,
+  MissingDescription,
+  MissingH1,
+  MultipleH1,
+  Noindex,
+  Canonicalised,
+  HreflangWithoutReturn,
+  ImagesWithoutAlt,
+  ThinContent,
+  InSitemapNotIndexable,
+  InSitemapNotFound,
+};
+inline constexpr std::size_t kAuditRuleCount = static_cast<std::size_t>(AuditRule::InSitemapNotFound) + 1;
+
 // Every run is plain (no bold, italic or underline), so a run carries no
 // style. The texts of all runs are kept back to back in one buffer, so a
 // report of many thousand lines costs few allocations.
@@ -38,14 +70,19 @@ class AuditReport {
  public:
   // Appends a run at the end of the current line.
   void appendRun(std::string_view text, AuditColour colour);
-  // Ends the current line.
-  void endLine();
+  // Ends the current line, which stands for the rule.
+  void endLine(AuditRule rule = AuditRule::None);
 
   std::size_t lineCount() const { return m_lineRun.size(); }
   bool empty() const { return m_lineRun.empty(); }
   AuditLine line(std::size_t index) const;
   // The texts of a line's runs, joined.
   std::string_view lineText(std::size_t index) const;
+  AuditRule lineRule(std::size_t index) const {
+    return index < m_lineRule.size() ? m_lineRule[index] : AuditRule::None;
+  }
+  // How many lines stand for each rule, indexed by AuditRule.
+  std::vector<std::size_t> ruleLineCounts() const;
   // "Copy All": every line followed by lineEnd.
   std::string plainText(const std::string& lineEnd = "\r\n") const;
   // Drops every line from the given one on.
@@ -62,6 +99,7 @@ class AuditReport {
   std::vector<Span> m_runs;
   std::vector<std::size_t> m_lineRun;   // first run of each line
   std::vector<std::size_t> m_lineText;  // offset of each line's text
+  std::vector<AuditRule> m_lineRule;    // the rule of each ended line
   bool m_lineOpen = false;
 };
 

@@ -45,7 +45,8 @@ class IndexabilityWriter {
  public:
   explicit IndexabilityWriter(AuditReport& report) : m_report(report) {}
 
-  void line(std::string_view wording, std::string_view url, std::string_view value = {}, std::string_view target = {}) {
+  void line(AuditRule rule, std::string_view wording, std::string_view url, std::string_view value = {},
+            std::string_view target = {}) {
     m_report.appendRun(wording, AuditColour::Black);
     if (!value.empty()) {
       m_text.assign(" (").append(value).append(")");
@@ -57,7 +58,7 @@ class IndexabilityWriter {
       m_report.appendRun(" -> ", AuditColour::Black);
       m_report.appendRun(target, AuditColour::Blue);
     }
-    m_report.endLine();
+    m_report.endLine(rule);
   }
 
  private:
@@ -125,26 +126,31 @@ void appendIndexabilityAudit(AuditReport& report, Database& db, ProblemReporter&
     const bool success = status >= 200 && status <= 299 && error.empty();
     const bool judged = success && isHtml(contentType);
     if (judged) {
-      if (row.text(1).empty()) out.line("Missing title", url);
-      if (row.text(2).empty()) out.line("Missing description", url);
-      if (h1Count == 0) out.line("Missing H1", url);
-      if (h1Count > 1) out.line("Multiple H1", url, std::to_string(h1Count));
+      if (row.text(1).empty()) out.line(AuditRule::MissingTitle, "Missing title", url);
+      if (row.text(2).empty()) out.line(AuditRule::MissingDescription, "Missing description", url);
+      if (h1Count == 0) out.line(AuditRule::MissingH1, "Missing H1", url);
+      if (h1Count > 1) out.line(AuditRule::MultipleH1, "Multiple H1", url, std::to_string(h1Count));
     }
-    if (success && (saysNoindex(row.text(8)) || saysNoindex(row.text(9)))) out.line("Noindex", url);
-    if (success && pointsElsewhere(url, canonical)) out.line("Canonicalised", url, {}, canonical);
+    if (success && (saysNoindex(row.text(8)) || saysNoindex(row.text(9)))) out.line(AuditRule::Noindex, "Noindex", url);
+    if (success && pointsElsewhere(url, canonical))
+      out.line(AuditRule::Canonicalised, "Canonicalised", url, {}, canonical);
     if (auto found = withoutReturn.find(url); found != withoutReturn.end())
-      for (const std::string& alternate : found->second) out.line("Hreflang without return link", url, {}, alternate);
-    if (judged && imagesWithoutAlt > 0) out.line("Images without alt", url, std::to_string(imagesWithoutAlt));
-    if (judged && words < kThinContentWords) out.line("Thin content", url, std::to_string(words) + " words");
-    if (!indexable && inSitemap.count(url) != 0) out.line("In sitemap, not indexable", url);
+      for (const std::string& alternate : found->second)
+        out.line(AuditRule::HreflangWithoutReturn, "Hreflang without return link", url, {}, alternate);
+    if (judged && imagesWithoutAlt > 0)
+      out.line(AuditRule::ImagesWithoutAlt, "Images without alt", url, std::to_string(imagesWithoutAlt));
+    if (judged && words < kThinContentWords)
+      out.line(AuditRule::ThinContent, "Thin content", url, std::to_string(words) + " words");
+    if (!indexable && inSitemap.count(url) != 0)
+      out.line(AuditRule::InSitemapNotIndexable, "In sitemap, not indexable", url);
   });
   // The pages of the list were judged above.
   for (const SitemapUrl& listedUrl : sitemapUrls) {
     if (listedUrl.listed) continue;
     if (listedUrl.indexable < 0)
-      out.line("In sitemap, not found by the crawl", listedUrl.url);
+      out.line(AuditRule::InSitemapNotFound, "In sitemap, not found by the crawl", listedUrl.url);
     else if (listedUrl.indexable != 1)
-      out.line("In sitemap, not indexable", listedUrl.url);
+      out.line(AuditRule::InSitemapNotIndexable, "In sitemap, not indexable", listedUrl.url);
   }
 }
 

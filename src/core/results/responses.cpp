@@ -89,23 +89,23 @@ void appendResponseAudit(AuditReport& report, Database& db, ProblemReporter& pro
         urlPart(url);
         report.appendRun(" -> ", AuditColour::Black);
         report.appendRun(finalUrl, AuditColour::Blue);
-        report.endLine();
+        report.endLine(redirects >= 2 ? AuditRule::RedirectChain : AuditRule::Redirect);
       }
       const long lastStatus = statusOf(last);
       if (!error.empty() && !error.starts_with("http:")) {
         opening("Failed ", error.substr(0, error.find(':')));
         urlPart(url);
-        report.endLine();
+        report.endLine(AuditRule::FailedFetch);
       } else if (lastStatus >= 500) {
         opening("Server error ", last);
         urlPart(url);
-        report.endLine();
+        report.endLine(AuditRule::ServerError);
       } else if (lastStatus >= 400) {
         opening("Broken link ", last);
         urlPart(url);
         text.assign(" (linked from ").append(pages).append(" pages)");
         report.appendRun(text, AuditColour::Black);
-        report.endLine();
+        report.endLine(AuditRule::BrokenLink);
       }
     });
   } catch (const DbError& e) {
@@ -120,7 +120,7 @@ void appendRobotsAudit(AuditReport& report, Database& db, ProblemReporter& probl
     db.forEachRow(sql::kSelectRobotsBlocked, [&](const RowView& row) {
       report.appendRun("Blocked by robots.txt URL:", AuditColour::Black);
       report.appendRun(row.text(0), AuditColour::Blue);
-      report.endLine();
+      report.endLine(AuditRule::BlockedByRobots);
     });
   } catch (const DbError& e) {
     report.keepLines(before);

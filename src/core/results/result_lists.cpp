@@ -163,6 +163,7 @@ RefreshResult refreshResults(Database& db, const InternalUrlList& internalUrls, 
   appendResponseAudit(result.audit, db, problems);
   appendRobotsAudit(result.audit, db, problems);
   appendIndexabilityAudit(result.audit, db, problems);
+  result.issues = issuesOverview(result.audit);
   return result;
 }
 

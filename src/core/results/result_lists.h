@@ -11,6 +11,8 @@
 #include "core/crawl/internal_url_list.h"
 #include "core/platform/regional.h"
 #include "core/results/audit.h"
+#include "core/results/chart_data.h"
+#include "core/results/issues_overview.h"
 #include "core/results/responses.h"
 #include "core/results/table.h"
 
@@ -60,6 +62,8 @@ struct RefreshResult {
   Table responseRows;  // every RESPONSES row (loadResponses); only with allRows
   Table pageSignals;   // every PAGE_SIGNALS row (loadPageSignals); only with allRows
   AuditReport audit;
+  std::vector<IssueRow> issues;      // counted from the audit
+  ChartData charts;                  // only when the caller reads them (loadChartData)
   std::vector<UrlRow> internalUrls;  // the copy of the internal URL list this refresh read
 
   Table& list(ResultListId id) { return lists[static_cast<std::size_t>(id)]; }

@@ -95,6 +95,9 @@ inline constexpr std::string_view kGroupAnchors =
 // Audit.
 inline constexpr std::string_view kSelectPagesByUrl = "SELECT * FROM PAGES order by URL;";
 
+// Every link's page and target, in the order stored (the crawl's list order).
+inline constexpr std::string_view kSelectLinkPairsInOrder = "SELECT URL, LINK FROM LINKS ORDER BY rowid;";
+
 // The external link check: each external link once, in the order first found.
 inline constexpr std::string_view kSelectExternalLinks =
     "SELECT LINK FROM LINKS WHERE TYPE='External' GROUP BY LINK ORDER BY MIN(rowid);";
@@ -123,6 +126,9 @@ inline constexpr std::string_view kSelectResponsesForAudit =
     "SELECT R.URL, R.STATUS, R.FINAL_STATUS, R.FINAL_URL, R.HOPS, R.ERROR, CASE WHEN " CRAWLSPECT_BROKEN
     " THEN (SELECT COUNT(DISTINCT L.URL) FROM LINKS L WHERE L.LINK = R.URL AND L.URL <> '') ELSE 0 END "
     "FROM RESPONSES R WHERE " CRAWLSPECT_NOT_ROBOTS " ORDER BY R.rowid;";
+// The time of every fetch of the crawl's own pages.
+inline constexpr std::string_view kSelectCrawlResponseTimes =
+    "SELECT TIME_MS FROM RESPONSES R WHERE R.EXTERNAL = 0 AND R.TIME_MS IS NOT NULL AND " CRAWLSPECT_NOT_ROBOTS ";";
 inline constexpr std::string_view kSelectResponses =
     "SELECT URL, STATUS, FINAL_STATUS, FINAL_URL, HOPS, CONTENT_TYPE, BYTES, TTFB_MS, TIME_MS, ERROR, EXTERNAL, "
     "RETRIES FROM RESPONSES ORDER BY rowid;";
@@ -134,22 +140,21 @@ inline constexpr std::string_view kSelectRedirectsOf =
 inline constexpr std::string_view kSelectBrokenLinks =
     "SELECT L.URL, L.LINK, L.ANCHOR, R.FINAL_STATUS, R.ERROR FROM RESPONSES R CROSS JOIN LINKS L ON L.LINK = R.URL "
     "WHERE L.URL <> '' AND " CRAWLSPECT_BROKEN " ORDER BY L.rowid;";
-#undef CRAWLSPECT_BROKEN
-#undef CRAWLSPECT_NOT_ROBOTS
-
 // Indexability. A page's latest PAGE_SIGNALS row and its latest crawl fetch.
 inline constexpr std::string_view kCountIndexability =
     "SELECT SUM(INDEXABLE = 1), SUM(INDEXABLE = 0) FROM PAGE_SIGNALS;";
 // Every read page in list order: URL, title, description, H1 lines, first
 // status, content type, error, canonical, robots META, X-Robots-Tag, words,
 // images without alt, indexable.
+#define CRAWLSPECT_H1_COUNT "(SELECT COUNT(*) FROM TAGS T WHERE T.TAG = 'H1' AND T.URL = P.URL)"
+#define CRAWLSPECT_READ_PAGES                                                                                      \
+  "FROM PAGES P JOIN PAGE_SIGNALS S ON S.rowid = (SELECT MAX(rowid) FROM PAGE_SIGNALS "                            \
+  "WHERE URL = P.URL) LEFT JOIN RESPONSES R ON R.rowid = (SELECT MAX(rowid) FROM RESPONSES WHERE URL = P.URL AND " \
+  "EXTERNAL = 0)"
 inline constexpr std::string_view kSelectPagesForIndexabilityAudit =
-    "SELECT P.URL, P.TITLE, P.DESCRIPTION, (SELECT COUNT(*) FROM TAGS T WHERE T.TAG = 'H1' AND T.URL = P.URL), "
-    "R.STATUS, R.CONTENT_TYPE, R.ERROR, S.CANONICAL, S.META_ROBOTS, S.X_ROBOTS_TAG, S.WORD_COUNT, S.IMAGES_NO_ALT, "
-    "S.INDEXABLE FROM PAGES P "
-    "JOIN PAGE_SIGNALS S ON S.rowid = (SELECT MAX(rowid) FROM PAGE_SIGNALS WHERE URL = P.URL) "
-    "LEFT JOIN RESPONSES R ON R.rowid = (SELECT MAX(rowid) FROM RESPONSES WHERE URL = P.URL AND EXTERNAL = 0) "
-    "ORDER BY P.rowid;";
+    "SELECT P.URL, P.TITLE, P.DESCRIPTION, " CRAWLSPECT_H1_COUNT
+    ", R.STATUS, R.CONTENT_TYPE, R.ERROR, S.CANONICAL, S.META_ROBOTS, S.X_ROBOTS_TAG, S.WORD_COUNT, S.IMAGES_NO_ALT, "
+    "S.INDEXABLE " CRAWLSPECT_READ_PAGES " ORDER BY P.rowid;";
 // Alternates that name a crawled page which does not name the page back:
 // page URL, alternate URL, in the order found.
 inline constexpr std::string_view kSelectHreflangWithoutReturn =
@@ -168,6 +173,10 @@ inline constexpr std::string_view kSelectPageSignals =
     "SELECT URL, INDEXABLE, REASON, CANONICAL, META_ROBOTS, X_ROBOTS_TAG, ROBOTS_TXT, WORD_COUNT, IMAGES, "
     "IMAGES_NO_ALT FROM PAGE_SIGNALS ORDER BY rowid;";
 inline constexpr std::string_view kSelectHreflang = "SELECT URL, LANG, HREF FROM HREFLANG ORDER BY rowid;";
+// The pages by indexability: the reason, or empty for an indexable page; how many.
+inline constexpr std::string_view kCountIndexabilityReasons =
+    "SELECT CASE WHEN INDEXABLE = 1 THEN '' ELSE IFNULL(REASON, '') END AS WHY, COUNT(*) FROM PAGE_SIGNALS "
+    "GROUP BY WHY ORDER BY COUNT(*) DESC, WHY;";
 // The indexable pages for an XML sitemap, in list order, each once.
 inline constexpr std::string_view kSelectIndexableUrls =
     "SELECT URL FROM PAGE_SIGNALS WHERE INDEXABLE = 1 GROUP BY URL ORDER BY MIN(rowid);";
@@ -194,5 +203,82 @@ inline constexpr std::string_view kGroupLinksWithAnchor =
 inline constexpr std::string_view kSelectUrlsWithTitle = "SELECT URL FROM pages where TITLE=?;";
 // description
 inline constexpr std::string_view kSelectUrlsWithDescription = "SELECT URL FROM pages where DESCRIPTION=?;";
+
+// Issues: the URLs each line of the audit names, one URL column, no values
+// and no end mark, so that a list can take them as a subquery. They judge as
+// the audit does, the rules over the read pages as the indexability section;
+// lengths are in characters, where the audit counts one beyond the Basic
+// Multilingual Plane (an emoji) twice.
+#define CRAWLSPECT_ISSUE_PAGES(condition) "SELECT URL FROM (SELECT P.URL " CRAWLSPECT_READ_PAGES " WHERE " condition ")"
+#define CRAWLSPECT_SUCCESS "(R.STATUS BETWEEN 200 AND 299 AND IFNULL(R.ERROR, '') = '')"
+#define CRAWLSPECT_JUDGED \
+  "(" CRAWLSPECT_SUCCESS " AND (IFNULL(R.CONTENT_TYPE, '') = '' OR R.CONTENT_TYPE LIKE '%html%'))"
+#define CRAWLSPECT_FAILED "(IFNULL(R.ERROR, '') <> '' AND substr(R.ERROR, 1, 5) <> 'http:')"
+#define CRAWLSPECT_FETCHES(condition) "SELECT URL FROM RESPONSES R WHERE " CRAWLSPECT_NOT_ROBOTS " AND " condition
+#define CRAWLSPECT_SHARED(column)                                                                              \
+  "SELECT URL FROM PAGES WHERE " column " <> '' AND " column " IN (SELECT " column " FROM PAGES WHERE " column \
+  " <> '' GROUP BY " column " HAVING COUNT(*) > 1)"
+// The load time the list shows is rounded to tenths of a second: slow from 2.05 s on.
+inline constexpr std::string_view kIssueSlowLoad =
+    "SELECT URL FROM PAGES P WHERE (SELECT TIME_MS FROM RESPONSES R WHERE R.URL = P.URL AND R.EXTERNAL = 0 "
+    "AND R.TIME_MS IS NOT NULL ORDER BY R.rowid DESC LIMIT 1) >= 2050";
+inline constexpr std::string_view kIssueLongUrl =
+    "SELECT URL FROM PAGES WHERE length(URL) - CASE WHEN substr(URL, 1, 7) = 'http://' THEN 7 "
+    "WHEN substr(URL, 1, 8) = 'https://' THEN 8 ELSE 0 END > 80";
+inline constexpr std::string_view kIssueDuplicateTitle = CRAWLSPECT_SHARED("TITLE");
+inline constexpr std::string_view kIssueDuplicateDescription = CRAWLSPECT_SHARED("DESCRIPTION");
+inline constexpr std::string_view kIssueDuplicateH1 =
+    "SELECT URL FROM TAGS WHERE TAG = 'H1' AND VALUE IN "
+    "(SELECT VALUE FROM TAGS WHERE TAG = 'H1' GROUP BY VALUE HAVING COUNT(*) > 1)";
+inline constexpr std::string_view kIssueLongTitle = "SELECT URL FROM PAGES WHERE length(TITLE) > 60";
+inline constexpr std::string_view kIssueLongDescription = "SELECT URL FROM PAGES WHERE length(DESCRIPTION) > 160";
+inline constexpr std::string_view kIssueLongH1 = "SELECT URL FROM PAGES WHERE length(H1TAG) > 60";
+inline constexpr std::string_view kIssueRedirect = CRAWLSPECT_FETCHES("R.HOPS = 1");
+inline constexpr std::string_view kIssueRedirectChain = CRAWLSPECT_FETCHES("R.HOPS >= 2");
+inline constexpr std::string_view kIssueFailedFetch = CRAWLSPECT_FETCHES(CRAWLSPECT_FAILED);
+inline constexpr std::string_view kIssueServerError =
+    CRAWLSPECT_FETCHES("NOT " CRAWLSPECT_FAILED " AND R.FINAL_STATUS >= 500");
+inline constexpr std::string_view kIssueBrokenLink =
+    CRAWLSPECT_FETCHES("NOT " CRAWLSPECT_FAILED " AND R.FINAL_STATUS BETWEEN 400 AND 499");
+inline constexpr std::string_view kIssueBlockedByRobots = "SELECT URL FROM ROBOTS_BLOCKED";
+inline constexpr std::string_view kIssueMissingTitle =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_JUDGED " AND IFNULL(P.TITLE, '') = ''");
+inline constexpr std::string_view kIssueMissingDescription =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_JUDGED " AND IFNULL(P.DESCRIPTION, '') = ''");
+inline constexpr std::string_view kIssueMissingH1 =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_JUDGED " AND " CRAWLSPECT_H1_COUNT " = 0");
+inline constexpr std::string_view kIssueMultipleH1 =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_JUDGED " AND " CRAWLSPECT_H1_COUNT " > 1");
+inline constexpr std::string_view kIssueNoindex =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_SUCCESS
+                           " AND (S.REASON = 'noindex' OR S.META_ROBOTS LIKE '%noindex%' OR "
+                           "S.X_ROBOTS_TAG LIKE '%noindex%')");
+inline constexpr std::string_view kIssueCanonicalised =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_SUCCESS " AND IFNULL(S.CANONICAL, '') NOT IN ('', P.URL)");
+inline constexpr std::string_view kIssueHreflangWithoutReturn =
+    "SELECT URL FROM HREFLANG H WHERE H.HREF <> H.URL AND EXISTS (SELECT 1 FROM PAGE_SIGNALS S WHERE S.URL = H.HREF) "
+    "AND NOT EXISTS (SELECT 1 FROM HREFLANG B WHERE B.URL = H.HREF AND B.HREF = H.URL) "
+    "AND EXISTS (SELECT 1 FROM PAGES P WHERE P.URL = H.URL)";
+inline constexpr std::string_view kIssueImagesWithoutAlt =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_JUDGED " AND S.IMAGES_NO_ALT > 0");
+inline constexpr std::string_view kIssueThinContent =
+    CRAWLSPECT_ISSUE_PAGES(CRAWLSPECT_JUDGED " AND S.WORD_COUNT < 200");
+// A sitemap URL judged not indexable: a page of the list, or one left unfetched.
+inline constexpr std::string_view kIssueInSitemapNotIndexable =
+    "SELECT URL FROM SITEMAP_URLS M WHERE (SELECT S.INDEXABLE FROM PAGE_SIGNALS S WHERE S.URL = M.URL "
+    "ORDER BY S.rowid DESC LIMIT 1) <> 1";
+inline constexpr std::string_view kIssueInSitemapNotFound =
+    "SELECT URL FROM SITEMAP_URLS M WHERE NOT EXISTS (SELECT 1 FROM PAGES P WHERE P.URL = M.URL) "
+    "AND NOT EXISTS (SELECT 1 FROM PAGE_SIGNALS S WHERE S.URL = M.URL)";
+#undef CRAWLSPECT_ISSUE_PAGES
+#undef CRAWLSPECT_SUCCESS
+#undef CRAWLSPECT_JUDGED
+#undef CRAWLSPECT_FAILED
+#undef CRAWLSPECT_FETCHES
+#undef CRAWLSPECT_SHARED
+#undef CRAWLSPECT_H1_COUNT
+#undef CRAWLSPECT_READ_PAGES
+#undef CRAWLSPECT_BROKEN
+#undef CRAWLSPECT_NOT_ROBOTS
 
 }  // namespace crawlspect::sql

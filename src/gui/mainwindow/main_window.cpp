@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/pagefacts/page_record.h"
+#include "gui/mainwindow/charts_tab.h"
 #include "gui/mainwindow/export_commands.h"
 #include "gui/mainwindow/lookup_menu.h"
 #include "gui/mainwindow/main_menus.h"
@@ -52,6 +53,8 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   m_results = std::make_unique<ResultTabs>(this, m_db, m_list, m_desktop);
   m_exports = std::make_unique<ExportCommands>(m_list, *m_results, m_regional, m_desktop, m_files);
   connect(m_results.get(), &ResultTabs::exportRequested, this, [this](ExportId id) { m_exports->exportList(id); });
+  m_results->chartsTab().setPngChooser(
+      [this](const QString& name) { return m_files.saveFile("exportChartDialog", "PNG Image (*.png)", "png", name); });
   optionsSplitter->addWidget(m_results->widget());
   optionsSplitter->setStretchFactor(1, 1);
   optionsSplitter->setSizes({40, 500});

@@ -99,6 +99,7 @@ void MainWindow::urlListCleared() {
   m_refresh.wait();
   m_results->urlModel().reload();
   m_results->listTab(ResultListId::Links).clear();
+  m_results->clearIssuesAndCharts();
 }
 
 void MainWindow::pageStarted(const PageProgress& page) { m_status->showPageStarted(page); }

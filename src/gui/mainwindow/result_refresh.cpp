@@ -31,6 +31,7 @@ void ResultRefresh::request() {
     try {
       reader.connect(path, true);
       *result = crawlspect::refreshResults(reader, m_list, regional, m_desktop);
+      result->charts = loadChartData(reader, result->responses, m_desktop);
     } catch (const DbError& e) {
       m_desktop.reportProblem("", connectionErrorReport(e.what()));
     }

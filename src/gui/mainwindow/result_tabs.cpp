@@ -10,7 +10,9 @@
 #include "core/crawl/internal_url_list.h"
 #include "core/results/detail_views.h"
 #include "gui/mainwindow/audit_view.h"
+#include "gui/mainwindow/charts_tab.h"
 #include "gui/mainwindow/indexability_tab.h"
+#include "gui/mainwindow/issues_tab.h"
 #include "gui/mainwindow/page_details_pane.h"
 #include "gui/mainwindow/response_codes_tab.h"
 #include "gui/mainwindow/result_list_tab.h"
@@ -76,6 +78,12 @@ ResultTabs::ResultTabs(QWidget* window, Database& db, const InternalUrlList& lis
   // 9: whether each page can appear in search results, and why not.
   m_indexability = new IndexabilityTab(m_desktop);
   m_tabs->addTab(m_indexability, "Indexability");
+  // Last: every audit rule with its count, and the charts of the crawl.
+  m_issues = new IssuesTab;
+  connect(m_issues, &IssuesTab::issueSelected, this, &ResultTabs::issueSelected);
+  m_tabs->addTab(m_issues, "Issues");
+  m_charts = new ChartsTab(m_desktop);
+  m_tabs->addTab(m_charts, "Charts");
 
   m_tabs->setCurrentIndex(0);
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -142,7 +150,14 @@ void ResultTabs::apply(RefreshResult& result) {
   m_summaryModel->setTable(std::move(result.summary));
   m_responseCodes->setResponses(std::move(result.responseRows));
   m_indexability->setSignals(std::move(result.pageSignals));
+  m_issues->setIssues(std::move(result.issues));
+  m_charts->setCharts(result.charts);
   m_auditView->setReport(std::make_shared<const AuditReport>(std::move(result.audit)));
+}
+
+void ResultTabs::clearIssuesAndCharts() {
+  m_issues->setIssues({});
+  m_charts->setCharts(ChartData{});
 }
 
 void ResultTabs::splitFoundLinksIfSqueezed() {

@@ -22,6 +22,8 @@ class InternalUrlList;
 namespace crawlspect::ui {
 
 class AuditView;
+class ChartsTab;
+class IssuesTab;
 class PageDetailsPane;
 class IndexabilityTab;
 class ResponseCodesTab;
@@ -43,12 +45,18 @@ class ResultTabs : public QObject {
   UrlListModel& urlModel() const { return *m_urlModel; }
   // The lists, the summary and the audit of a finished refresh.
   void apply(RefreshResult& result);
+  // The issues and the charts show no crawl, until the next refresh.
+  void clearIssuesAndCharts();
+  ChartsTab& chartsTab() const { return *m_charts; }
   // The Found Links tab shows its links and their sources half and half
   // again once the pages were squeezed out.
   void splitFoundLinksIfSqueezed();
 
  signals:
   void exportRequested(ExportId id);
+  // A rule of the issues overview was picked: the statement that selects its
+  // URLs ("SELECT URL FROM ...", no values) and its caption.
+  void issueSelected(const QString& urlsSql, const QString& caption);
 
  private:
   void buildAuditTab(QWidget* window);
@@ -68,6 +76,8 @@ class ResultTabs : public QObject {
   std::array<ResultListTab*, 6> m_listTabs{};  // by ResultListId
   ResponseCodesTab* m_responseCodes = nullptr;
   IndexabilityTab* m_indexability = nullptr;
+  IssuesTab* m_issues = nullptr;
+  ChartsTab* m_charts = nullptr;
 };
 
 }  // namespace crawlspect::ui
