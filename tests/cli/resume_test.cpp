@@ -52,7 +52,7 @@ class ResumeSite : public ::testing::Test {
       }
       if (req.path == "/r") {
         res.status = 301;
-        res.set_header("Location", url("/c"));
+        res.set_header("Location", url("/a"));
         return;
       }
       const auto found = m_pages.find(req.path);
@@ -72,7 +72,7 @@ class ResumeSite : public ::testing::Test {
         {"/",
          "<title>Home</title><link rel=alternate hreflang=de href=/c><a href=/a>A</a> <a href=/b>B</a> "
          "<a href=/r>R</a> <a href=/missing>M</a> <a href=/private/p>P</a> <a href=http://elsewhere.invalid/>X</a>"},
-        {"/a", "<title>A</title><h1>First</h1><h2>Second</h2><a href=/d>D</a>"},
+        {"/a", "<title>A</title><h1>First</h1><h2>Second</h2><a href=/d>D</a> <a href=/c>C</a>"},
         {"/b", "<title>B</title><meta name=description content=Bee><link rel=canonical href=/a><a href=/>Home</a>"},
         {"/c", "<title>C</title><link rel=alternate hreflang=en href=/><a href=/a>A again</a>"},
         {"/d", "<title>D</title><meta name=robots content=noindex>"},
