@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include "cli/cli.h"
 #include "cli/cli_project.h"
@@ -188,6 +190,15 @@ int runCrawl(const CrawlOptions& opts) {
   // With a project, the run writes the working file beside it as it goes:
   // a kill leaves the project as it was and the working file to resume.
   const std::string workingFile = opts.project.empty() ? std::string() : workingFileBeside(opts.project);
+  // A folder the run cannot write to is told before any page is fetched for nothing.
+  if (!workingFile.empty() && !opts.resume) {
+    std::ofstream probe(workingFile, std::ios::binary | std::ios::app);
+    if (!probe) {
+      std::cerr << "Cannot write " << opts.project << ": " << std::error_code(errno, std::generic_category()).message()
+                << std::endl;
+      return 1;
+    }
+  }
   CliProject session(workingFile);
   session.store.deferLinkIndexes(true);
   PageFetcher fetcher;
