@@ -75,7 +75,8 @@ class ProjectStore {
   // One page's links: storeLink keeps the rows and the end of the batch
   // writes them in their order in one commit, instead of one commit each
   // (a page with tens of thousands of links in a few, so that its rows never
-  // all wait in memory at once).
+  // all wait in memory at once). Inside a PageCommit those commits are parts
+  // of the page's one transaction.
   // Failures are still reported row by row; recordNewPage is not held back.
   class Batch {
    public:
