@@ -192,6 +192,10 @@ int runCrawl(const CrawlOptions& opts) {
   const std::string workingFile = opts.project.empty() ? std::string() : workingFileBeside(opts.project);
   // A folder the run cannot write to is told before any page is fetched for nothing.
   if (!workingFile.empty() && !opts.resume) {
+    std::error_code ec;
+    if (std::filesystem::exists(workingFile, ec))
+      std::cerr << "Starting afresh: " << workingFile
+                << " of a run that did not end is replaced (crawl --resume would take it up)" << std::endl;
     std::ofstream probe(workingFile, std::ios::binary | std::ios::app);
     if (!probe) {
       std::cerr << "Cannot write " << opts.project << ": " << std::error_code(errno, std::generic_category()).message()
