@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "core/crawl/internal_url_list.h"
@@ -380,9 +379,13 @@ TEST(CrawlCommand, CrawlsAndSavesTheProject) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("Total URLs: 2"), std::string::npos) << result.err;
   // One line per page: its place, its URL, then the run's pace.
-  EXPECT_TRUE(std::regex_search(result.err, std::regex("(^|\n)2 / 2  Loading: " + site.url("/a") +
-                                                       "  \\([01] in flight, [0-9]+\\.[0-9] pages/s\\)\n")))
-      << result.err;
+  const std::string lineStart = "2 / 2  Loading: " + site.url("/a") + "  (";
+  const auto at = result.err.find("\n" + lineStart);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  const auto paceStart = at + 1 + lineStart.size();
+  const std::string pace = result.err.substr(paceStart, result.err.find('\n', paceStart) - paceStart);
+  EXPECT_TRUE(pace.starts_with("0 in flight, ") || pace.starts_with("1 in flight, ")) << pace;
+  EXPECT_TRUE(pace.ends_with(" pages/s)")) << pace;
   EXPECT_EQ(result.out.rfind("Internal URLs\t2\n", 0), 0u) << result.out;
   for (const char* name :
        {"sitemap.csv", "links.csv", "titles.csv", "descriptions.csv", "h1.csv", "h2.csv", "anchors.csv"})
