@@ -25,15 +25,25 @@ std::string makePrivateFolder() {
 
 std::string templatePath() { return programFilePath(executableFolder(), kTemplateFileName); }
 
-CliProject::CliProject() : m_folder(makePrivateFolder()), store(db, desktop, m_folder, templatePath()) {
+CliProject::CliProject(std::string workingFile)
+    : m_folder(workingFile.empty() ? makePrivateFolder() : std::string()),
+      store(db, desktop, m_folder, templatePath()) {
+  if (!workingFile.empty()) {
+    db.setDurable(true);
+    store.setWorkingFile(std::move(workingFile));
+    return;
+  }
   std::mt19937 random(std::random_device{}());
   store.chooseWorkingFile(random);
 }
 
 CliProject::~CliProject() {
-  store.close();
+  if (keepWorkingFile)
+    db.disconnect();
+  else
+    store.close();
   std::error_code ec;
-  fs::remove_all(m_folder, ec);
+  if (!m_folder.empty()) fs::remove_all(m_folder, ec);
 }
 
 }  // namespace crawlspect::cli

@@ -1,6 +1,7 @@
 #pragma once
-// A project session for a command without a window: a private data folder for
-// the working file, the connection, a desktop whose messages go to stderr.
+// A project session for a command without a window: the working file (in a
+// private data folder, or at a path given), the connection, a desktop whose
+// messages go to stderr.
 #include <iostream>
 #include <string>
 
@@ -13,7 +14,9 @@ namespace crawlspect::cli {
 
 class CliProject {
  public:
-  CliProject();
+  // workingFile: where the project is written as it goes, durably, instead of
+  // a private folder's file; it is deleted at the end unless keepWorkingFile.
+  explicit CliProject(std::string workingFile = {});
   ~CliProject();
   CliProject(const CliProject&) = delete;
   CliProject& operator=(const CliProject&) = delete;
@@ -26,6 +29,7 @@ class CliProject {
   Database db;
   InternalUrlList list;
   ProjectStore store;
+  bool keepWorkingFile = false;
 };
 
 // empty.db beside the running program, or where the installed program keeps it.

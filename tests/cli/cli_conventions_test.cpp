@@ -47,7 +47,7 @@ TEST(CliConventions, VersionHelpAndOneLineAnswersToBadCommandLines) {
   const std::vector<Case> cases = {
       {{"--version"}, 0, version + "\n", {}, "", ""},
       {{"help"}, 0, "Usage: crawlspect-cli [OPTIONS] SUBCOMMAND", {"--help"}, "", ""},
-      {{"help", "crawl"}, 0, "Usage: crawlspect-cli crawl [OPTIONS] START_URL", {"crawl", "--help"}, "", ""},
+      {{"help", "crawl"}, 0, "Usage: crawlspect-cli crawl [OPTIONS] [START_URL]", {"crawl", "--help"}, "", ""},
       {{"help", "nosuch"}, 2, "", {}, "crawlspect-cli: unknown command \"nosuch\"", kProgramHelp},
       {{"crawll", kUrl}, 2, "", {}, "crawlspect-cli: unknown command \"crawll\"", kProgramHelp},
       {{}, 2, "", {}, "crawlspect-cli: missing command (fetch, crawl, analyze, report or diff)", kProgramHelp},

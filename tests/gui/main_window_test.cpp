@@ -23,11 +23,15 @@
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/crawl/crawl_run.h"
 #include "core/results/issues_overview.h"
 #include "core/store/database.h"
+#include "crawl_tables.h"
 #include "gui/mainwindow/audit_view.h"
 #include "gui/mainwindow/issues_tab.h"
 #include "gui/mainwindow/options_panel.h"
@@ -673,6 +677,51 @@ class MainWindowTest : public QObject {
     lookupMenu->hide();
     actions[1]->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), link);
+  }
+
+  // STOP while a page is on its way, then "Resume Crawl": the crawl ends as
+  // one never stopped would.
+  void stopAndResumeEqualsAWholeCrawl() {
+    std::atomic<bool> held{false};
+    testsupport::TestServer chain;
+    chain.raw().Get(R"(/p([0-9]))", [&held](const httplib::Request& req, httplib::Response& res) {
+      const int n = std::stoi(req.matches[1]);
+      // Held until the client gives up (STOP cuts the transfer off).
+      if (n == 3 && held) {
+        for (int waited = 0; held && waited < 400; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      res.set_content("<title>P" + std::to_string(n) + "</title><h1>Page</h1><a href=/p" + std::to_string((n + 1) % 6) +
+                          ">next</a> <a href=/p" + std::to_string((n + 2) % 6) + ">after</a>",
+                      "text/html");
+    });
+    chain.start();
+
+    auto whole = makeWindow();
+    crawl(whole.get(), chain.url("/p0"));
+    QVERIFY(!child<QAction>(whole.get(), "resumeCrawlAction")->isEnabled());
+    const auto expected = testsupport::crawlTables(whole->database());
+    QCOMPARE(expected.at("PAGES").size(), size_t(6));
+
+    held = true;
+    auto window = makeWindow();
+    child<QLineEdit>(window.get(), "startUrlEdit")->setText(QString::fromStdString(chain.url("/p0")));
+    auto* check = child<QToolButton>(window.get(), "checkButton");
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window.get(), "loadingStatus")->text(),
+                              QString::fromStdString("Loading: " + chain.url("/p3")), 15000);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(check->text(), QString("Check"), 5000);
+    held = false;
+    QCOMPARE(window->database().query("SELECT STATE FROM RUN").text(0, 0), std::string("stopped"));
+    auto* resume = child<QAction>(window.get(), "resumeCrawlAction");
+    QVERIFY(resume->isEnabled());
+    resume->trigger();
+    QCOMPARE(check->text(), QString("STOP"));
+    QTRY_COMPARE_WITH_TIMEOUT(check->text(), QString("Check"), 20000);
+    QVERIFY(!resume->isEnabled());
+    QCOMPARE(listOf(window.get(), "internalUrlsView")->rowCount(), 6);
+    QVERIFY(testsupport::crawlTables(window->database()) == expected);
+    QVERIFY(messages.empty());
   }
 
   void stopAndCloseDuringARun() {

@@ -14,6 +14,12 @@ struct ProcessResult {
 // after signalAfterMs; collects standard output and error.
 ProcessResult runProcess(const std::vector<std::string>& argv, int signalAfterMs = -1, int signal = 2);
 
+// Starts a program with arguments (no shell), its output thrown away, and
+// returns its process id without waiting for it.
+int startProcess(const std::vector<std::string>& argv);
+// Kills it with SIGKILL and waits until it is gone.
+void killProcess(int pid);
+
 // Path of the built crawlspect-cli.
 inline std::string cliPath() { return CRAWLSPECT_CLI_PATH; }
 

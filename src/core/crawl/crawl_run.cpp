@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "core/crawl/internal_url_list.h"
 #include "core/crawl/page_fetcher.h"
 #include "core/crawl/run_record.h"
+#include "core/crawl/run_resume.h"
 #include "core/crawl/sitemaps.h"
 #include "core/crawl/url_functions.h"
 #include "core/pagefacts/html_document.h"
@@ -79,10 +81,13 @@ void CrawlRun::joinFinishedThread() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-void CrawlRun::start(const CrawlSettings& settings) {
+CrawlSettings CrawlRun::takeSettings(const CrawlSettings& settings) {
   if (m_state.load() != RunState::Idle) throw std::logic_error("a crawl run is already going");
-  const std::string start = normalizedStartUrl(settings.startUrl);
-  if (start.empty()) throw std::invalid_argument("the start URL is empty");
+  CrawlSettings taken = settings;
+  taken.startUrl = normalizedStartUrl(settings.startUrl);
+  if (taken.startUrl.empty()) throw std::invalid_argument("the start URL is empty");
+  taken.pageLimit = std::clamp<std::int64_t>(settings.pageLimit, 1, kMaxPageLimit);
+  taken.parallelRequests = std::clamp(settings.parallelRequests, 1, kMaxParallelRequests);
   // The previous run's thread has handed over its end steps already.
   joinFinishedThread();
 
@@ -92,44 +97,81 @@ void CrawlRun::start(const CrawlSettings& settings) {
                         static_cast<int>(settings.responseTimeout.count()));
   m_fetcher.setMaxFetchTime(static_cast<int>(settings.maxFetchTime.count()));
   m_fetcher.setMaxRate(settings.maxRequestsPerSecond);
-  m_state = RunState::Running;
-  m_observer.runStateChanged(RunState::Running);
-
-  {
-    std::lock_guard lock(m_startUrlLock);
-    m_startUrl = start;
-  }
-  if (start != settings.startUrl) m_observer.startUrlAdopted(start);
-
-  m_list.clear();
-  m_observer.urlListCleared();
-  m_added = 0;
-  // The settings as the run takes them, which its RUN row keeps.
-  CrawlSettings taken = settings;
-  taken.startUrl = start;
-  taken.pageLimit = std::clamp<std::int64_t>(settings.pageLimit, 1, kMaxPageLimit);
-  taken.parallelRequests = std::clamp(settings.parallelRequests, 1, kMaxParallelRequests);
   m_pageLimit = taken.pageLimit;
   m_checkExternal = settings.checkExternalLinks;
   m_checkSitemaps = settings.checkSitemaps;
   m_parallel = static_cast<std::size_t>(taken.parallelRequests);
   m_robotsMode = settings.robots;
+  m_linkRules = settings.linkRules;
+  return taken;
+}
+
+void CrawlRun::startThread(const CrawlSettings& taken, std::shared_ptr<const ResumePoint> resumed) {
+  IntakeSettings intake;
+  intake.ignoreExtensions = trimControl(taken.ignoreExtensions);
+  intake.ignoreUrls = taken.ignoreUrlPrefixes;
+  intake.removeAnchors = taken.removeAnchors;
+  intake.scope = taken.scope;
+  intake.rules = taken.linkRules;
+  m_threadAlive = true;
+  m_thread = std::thread([this, intake = std::move(intake), start = taken.startUrl, resumed]() mutable {
+    crawlLoop(std::move(intake), start, resumed);
+  });
+}
+
+void CrawlRun::start(const CrawlSettings& settings) {
+  const CrawlSettings taken = takeSettings(settings);
+  m_state = RunState::Running;
+  m_observer.runStateChanged(RunState::Running);
+  {
+    std::lock_guard lock(m_startUrlLock);
+    m_startUrl = taken.startUrl;
+  }
+  if (taken.startUrl != settings.startUrl) m_observer.startUrlAdopted(taken.startUrl);
+
+  m_list.clear();
+  m_observer.urlListCleared();
+  m_added = 0;
   m_store.freshReset();
   try {
+    // The settings as the run takes them, which its RUN row keeps.
     recordRunStart(m_store.database(), taken, std::chrono::system_clock::now());
   } catch (const DbError& e) {
     m_observer.pageFailed(statementErrorReport(e.what()));
   }
+  startThread(taken, nullptr);
+}
 
-  IntakeSettings intake;
-  intake.ignoreExtensions = trimControl(settings.ignoreExtensions);
-  intake.ignoreUrls = settings.ignoreUrlPrefixes;
-  intake.removeAnchors = settings.removeAnchors;
-  intake.scope = settings.scope;
-  intake.rules = settings.linkRules;
-  m_linkRules = settings.linkRules;
-  m_threadAlive = true;
-  m_thread = std::thread([this, intake = std::move(intake), start]() mutable { crawlLoop(std::move(intake), start); });
+void CrawlRun::resume(const CrawlSettings& settings) {
+  const CrawlSettings taken = takeSettings(settings);
+  std::shared_ptr<ResumePoint> point;
+  try {
+    point = std::make_shared<ResumePoint>(readResumePoint(m_store.database(), m_list, taken.startUrl));
+  } catch (const DbError& e) {
+    // Nothing is begun on a project whose run cannot be read.
+    m_observer.pageFailed(statementErrorReport(e.what()));
+    return;
+  }
+  if (point->startLink.empty()) {
+    start(settings);
+    return;
+  }
+  m_state = RunState::Running;
+  m_observer.runStateChanged(RunState::Running);
+  {
+    std::lock_guard lock(m_startUrlLock);
+    m_startUrl = point->startLink;
+  }
+  m_observer.startUrlAdopted(point->startLink);
+  m_added = m_list.size();
+  try {
+    ProjectStore::PageCommit commit(m_store);
+    dropEndChecks(m_store.database());
+    recordRunResumed(m_store.database(), taken);
+  } catch (const DbError& e) {
+    m_observer.pageFailed(statementErrorReport(e.what()));
+  }
+  startThread(taken, std::move(point));
 }
 
 void CrawlRun::adoptRedirect(const std::string& probeUrl) {
@@ -156,19 +198,31 @@ void CrawlRun::adoptRedirect(const std::string& probeUrl) {
   notify([redirect](CrawlObserver& o) { o.startUrlAdopted(redirect); });
 }
 
-void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
-  m_probeRecorded.clear();
+void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl,
+                         std::shared_ptr<const ResumePoint> resumed) {
   const StopWatch robotsWatch{&m_stopRequested, nullptr};
   RobotsGate robots(m_robotsMode, m_fetcher, m_store, &robotsWatch);
   m_robots = &robots;
-  // The start host's robots.txt comes first; an obeying run leaves a
-  // disallowed start URL unfetched (its intake below records why).
-  if (robots.allows(probeUrl) || m_robotsMode != RobotsMode::Obey) adoptRedirect(probeUrl);
+  std::size_t firstPosition = 0;
+  if (resumed) {
+    // What the run knew when it stopped: the files are read again for their
+    // rules, their rows are there already.
+    m_probeRecorded = resumed->probeRecorded;
+    for (const std::string& url : resumed->blocked) robots.knowBlocked(url);
+    for (const std::string& address : resumed->robotsFiles) robots.readAgain(address);
+    firstPosition = resumed->pagesDone;
+  } else {
+    m_probeRecorded.clear();
+    // The start host's robots.txt comes first; an obeying run leaves a
+    // disallowed start URL unfetched (its intake below records why).
+    if (robots.allows(probeUrl) || m_robotsMode != RobotsMode::Obey) adoptRedirect(probeUrl);
+  }
   LinkIntake intake(
       std::move(intakeSettings), [this] { return startUrl(); }, *this);
   const StopWatch watch{&m_stopRequested, [this] { notify([](CrawlObserver& o) { o.transferCutOff(); }); }};
 
-  {
+  if (!resumed) {
+    ProjectStore::PageCommit commit(m_store);
     ProjectStore::Batch batch(m_store);
     intake.takeInLink(startUrl(), "", "", "");
   }
@@ -182,7 +236,7 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
   using Clock = std::chrono::steady_clock;
   const auto runStarted = Clock::now();
   Clock::duration waited{};  // for pages to arrive
-  for (std::size_t position = 0; position < m_list.size(); ++position) {
+  for (std::size_t position = firstPosition; position < m_list.size(); ++position) {
     if (m_state.load() != RunState::Running) break;
     // A run that has spent most of its first pages waiting for the network
     // keeps deferred link indexes from here on, in the waits' shadow.
@@ -191,13 +245,16 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
     const FetchOutcome* outcome = nullptr;
     bool signalsRecorded = false;
     FetchPool::Page page;
+    // Opened once the page has arrived, so that no transaction waits on the network for it.
+    std::optional<ProjectStore::PageCommit> commit;
+    std::optional<std::string> failure;
     try {
       const auto started = Clock::now();
       const std::string pageUrl = m_list.url(position);
       const double runSeconds = std::chrono::duration<double>(started - runStarted).count();
       notify([progress = PageProgress{position, m_list.size(), pageUrl, m_fetcher.requestsInFlight(),
-                                      runSeconds > 0 ? static_cast<double>(position) / runSeconds : 0.0}](
-                 CrawlObserver& o) { o.pageStarted(progress); });
+                                      runSeconds > 0 ? static_cast<double>(position - firstPosition) / runSeconds
+                                                     : 0.0}](CrawlObserver& o) { o.pageStarted(progress); });
       std::string pageText;
       double seconds = 0;
       // This page is the first of the fetches at once (and was begun one
@@ -220,6 +277,7 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
         waited += Clock::now() - started;
         seconds = std::chrono::duration<double>(Clock::now() - started).count() - page.outcome.pacedMs / 1000.0;
       }
+      commit.emplace(m_store);
       // Written with the page's links, in one commit; a fetch the stop cut
       // off says nothing about the server and is not kept.
       const bool recordOutcome = !page.outcome.cutByStop && page.outcome.url != m_probeRecorded;
@@ -257,11 +315,15 @@ void CrawlRun::crawlLoop(IntakeSettings intakeSettings, std::string probeUrl) {
     } catch (const std::exception& e) {
       // The page's step failed before its outcome was written.
       if (outcome) m_store.recordResponse(*outcome);
-      if (!signalsRecorded && !page.outcome.url.empty() && !page.outcome.cutByStop)
+      // Every page taken in has its PAGE_SIGNALS row, which marks it done.
+      if (!signalsRecorded && !page.outcome.cutByStop)
         recordSignals(m_list.url(position), PageSignalFacts{}, page.outcome);
-      // Whatever went wrong with one page, the run goes on with the next.
-      m_desktop.runOnMain([this, message = std::string(e.what())] { m_observer.pageFailed(message); });
+      failure = e.what();
     }
+    if (commit) commit->commit();
+    // Whatever went wrong with one page, the run goes on with the next; told
+    // once its rows are committed, so that no message box waits on a transaction.
+    if (failure) m_desktop.runOnMain([this, message = *failure] { m_observer.pageFailed(message); });
     notify([position, total = m_list.size()](CrawlObserver& o) { o.pageFinished(position, total); });
   }
   // Nothing of the run may go on past its end.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@ struct PageSignalFacts;
 class InternalUrlList;
 class PageFetcher;
 class ProjectStore;
+struct ResumePoint;
 
 enum class RunState { Idle, Running, Stopping };
 enum class RunEnd { Complete, Stopped };
@@ -144,6 +146,15 @@ class CrawlRun : private LinkSink {
   // URL, to go on from where it redirects. Throws std::invalid_argument for a
   // start URL of nothing but blanks, std::logic_error while a run is active.
   void start(const CrawlSettings& settings);
+  // Main thread, while Idle: takes up the run of the project the store holds
+  // (opened, with the list rebuilt from it) where it stopped, so that its
+  // rows end up those of the run had it never stopped. settings: the run's
+  // own, from its RUN row, with those that may differ changed (parallel
+  // requests, requests per second, the time-outs). What the sitemap and
+  // external link checks wrote is dropped and they run again; the RUN row is
+  // "running" again. A run that had not yet taken in its start URL begins
+  // anew, as start() does. Throws as start() does.
+  void resume(const CrawlSettings& settings);
   // Main thread: every transfer in flight is cut off, pages fetched ahead of
   // their turn are dropped, and the run ends after the page being stored, so
   // its rows are those of a whole run up to that page. Nothing while no run
@@ -163,7 +174,10 @@ class CrawlRun : private LinkSink {
   void shutdown();
 
  private:
-  void crawlLoop(IntakeSettings intakeSettings, std::string probeUrl);
+  // The settings as the run takes them (see CrawlSettings), set on the fetcher and the run.
+  CrawlSettings takeSettings(const CrawlSettings& settings);
+  void startThread(const CrawlSettings& taken, std::shared_ptr<const ResumePoint> resumed);
+  void crawlLoop(IntakeSettings intakeSettings, std::string probeUrl, std::shared_ptr<const ResumePoint> resumed);
   void adoptRedirect(const std::string& probeUrl);
   void checkExternalLinks();
   void readSitemaps();

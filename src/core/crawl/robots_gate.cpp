@@ -46,16 +46,21 @@ RobotsGate::RobotsGate(RobotsMode mode, PageFetcher& fetcher, ProjectStore& stor
 const RobotsRules& RobotsGate::rulesFor(const std::string& robotsAddress) {
   const auto known = m_rules.find(robotsAddress);
   if (known != m_rules.end()) return known->second;
+  return fetchRules(robotsAddress, true);
+}
+
+const RobotsRules& RobotsGate::fetchRules(const std::string& robotsAddress, bool record) {
   // Asked once: a 5xx answer already means "nothing allowed" for now, and a
   // throttling answer still pauses the host for the pages after it.
   PageFetcher::FetchedPage fetched = m_fetcher.fetch(robotsAddress, m_watch, 0);
   FetchOutcome& outcome = fetched.outcome;
   outcome.robotsFile = true;
   // A stop cut the fetch: the run ends, and nothing is learnt of the file.
-  if (outcome.cutByStop) return m_rules.emplace(robotsAddress, RobotsRules()).first->second;
-  m_store.recordResponse(outcome);
+  if (outcome.cutByStop) return m_rules.insert_or_assign(robotsAddress, RobotsRules()).first->second;
+  if (record) m_store.recordResponse(outcome);
   const RobotsRules& rules =
-      m_rules.emplace(robotsAddress, rulesFromFetch(outcome, fetched.text, m_fetcher.userAgent())).first->second;
+      m_rules.insert_or_assign(robotsAddress, rulesFromFetch(outcome, fetched.text, m_fetcher.userAgent()))
+          .first->second;
   // An obeyed Crawl-delay slows the whole run down to one request per delay.
   if (m_mode == RobotsMode::Obey)
     if (const auto delay = rules.crawlDelay(); delay && *delay > 0) m_fetcher.capMaxRate(1.0 / *delay);

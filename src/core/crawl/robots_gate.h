@@ -45,6 +45,11 @@ class RobotsGate {
   // A disallowed URL met for the first time: ROBOTS_BLOCKED and, when obeying,
   // its RESPONSES row with status 0 and "robots: blocked". False when it was met before.
   bool recordBlocked(const std::string& url);
+  // A run taken up again: a URL its earlier part found disallowed (its rows
+  // are in the project already), and a host's file it read, read again for
+  // its rules without a new row.
+  void knowBlocked(const std::string& url) { m_blocked.insert(url); }
+  void readAgain(const std::string& robotsAddress) { fetchRules(robotsAddress, false); }
   // What the run's robots.txt handling said of a URL already judged.
   RobotsVerdict verdict(const std::string& url) const;
   // The Sitemap lines of every robots.txt read so far, each once, by robots.txt address.
@@ -52,6 +57,7 @@ class RobotsGate {
 
  private:
   const RobotsRules& rulesFor(const std::string& robotsAddress);
+  const RobotsRules& fetchRules(const std::string& robotsAddress, bool record);
 
   RobotsMode m_mode;
   PageFetcher& m_fetcher;

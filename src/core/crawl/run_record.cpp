@@ -150,14 +150,31 @@ std::string utcTimestamp(std::chrono::system_clock::time_point when) {
   return std::string(text, length);
 }
 
-void recordRunStart(Database& db, const CrawlSettings& settings, std::chrono::system_clock::time_point started) {
+namespace {
+
+// The settings column by column, with room for the columns after them.
+std::vector<std::string> settingTexts(const CrawlSettings& settings) {
   std::vector<std::string> texts;
   texts.reserve(kSettingCount + 2);
   for (const SettingColumn& column : kSettingColumns) texts.push_back(column.write(settings));
+  return texts;
+}
+
+}  // namespace
+
+void recordRunStart(Database& db, const CrawlSettings& settings, std::chrono::system_clock::time_point started) {
+  std::vector<std::string> texts = settingTexts(settings);
   texts.push_back(utcTimestamp(started));
   texts.emplace_back(runRowStateName(RunRowState::Running));
   const std::vector<BoundValue> values(texts.begin(), texts.end());
   db.execute(sql::kInsertRun, values);
+}
+
+void recordRunResumed(Database& db, const CrawlSettings& settings) {
+  std::vector<std::string> texts = settingTexts(settings);
+  texts.emplace_back(runRowStateName(RunRowState::Running));
+  const std::vector<BoundValue> values(texts.begin(), texts.end());
+  db.execute(sql::kUpdateRunResumed, values);
 }
 
 void recordRunEnd(Database& db, RunEnd end, std::chrono::system_clock::time_point ended) {

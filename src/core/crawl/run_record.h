@@ -33,6 +33,9 @@ std::string utcTimestamp(std::chrono::system_clock::time_point when);
 void recordRunStart(Database& db, const CrawlSettings& settings, std::chrono::system_clock::time_point started);
 // The latest RUN row gets its end. Raises DbError.
 void recordRunEnd(Database& db, RunEnd end, std::chrono::system_clock::time_point ended);
+// The latest RUN row takes the settings a run taken up again goes on with,
+// and is running again (no end). Raises DbError.
+void recordRunResumed(Database& db, const CrawlSettings& settings);
 // The latest RUN row; nullopt when the project has none. Raises DbError,
 // naming the column, for a row holding a value no run writes.
 std::optional<StoredRun> latestRun(Database& db);

@@ -137,17 +137,17 @@ void distrustSchema(sqlite3* db) {
 // page; here it runs on a second connection and thread once the log holds
 // a given number of pages, while the first connection goes on writing. Should
 // the copy fall far behind, the committing connection copies as SQLite would.
-// Neither syncs (see Database::connect).
+// Neither syncs (see Database::connect) unless the file is to outlive a crash.
 class LogCopier {
  public:
-  LogCopier(const std::string& path, int startFrames) : m_startFrames(startFrames) {
+  LogCopier(const std::string& path, int startFrames, bool durable) : m_startFrames(startFrames) {
     if (sqlite3_open_v2(path.c_str(), &m_conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(m_conn);
       m_conn = nullptr;
       return;
     }
     distrustSchema(m_conn);
-    sqlite3_exec(m_conn, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_conn, durable ? "PRAGMA synchronous=NORMAL;" : "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     m_thread = std::thread([this] { serve(); });
   }
   ~LogCopier() {
@@ -263,6 +263,9 @@ void Database::connect(const std::string& path, bool forReading) {
   // disk: after a crash of the whole machine it is never opened again (the
   // next start picks a new working file), so a sync would buy nothing the
   // program could use. Saved projects are written with a full sync (backupTo).
+  // A durable file (the command line's working file beside the project, which
+  // a later run resumes) is synced at each copy of the log back into it: a
+  // power cut then loses at most the last commits, never the file.
   // A file that is no database fails here already; its first statement then
   // reports that, as with any other statement failure.
   // Reading through a memory map spares the grouped statements of the
@@ -270,7 +273,10 @@ void Database::connect(const std::string& path, bool forReading) {
   // A writing connection maps less and sorts in temporary files beyond its
   // cache size: building an index or sorting millions of grouped rows then
   // takes a bounded amount of memory.
-  sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+  sqlite3_exec(m_db,
+               m_durable ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;",
+               nullptr, nullptr, nullptr);
   sqlite3_exec(m_db,
                forReading ? "PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;"
                           : "PRAGMA mmap_size=67108864; PRAGMA temp_store=FILE;",
@@ -279,7 +285,7 @@ void Database::connect(const std::string& path, bool forReading) {
   // read back from the log or the file each time.
   sqlite3_exec(m_db, kCacheSize, nullptr, nullptr, nullptr);
   if (forReading) return;
-  m_copier = std::make_unique<LogCopier>(path, m_logCopyFrames);
+  m_copier = std::make_unique<LogCopier>(path, m_logCopyFrames, m_durable);
   sqlite3_wal_hook(m_db, &LogCopier::committed, m_copier.get());
 }
 
@@ -454,6 +460,11 @@ void Database::forEachRow(std::string_view sql, std::initializer_list<BoundValue
 
 void Database::executeInOwnTransaction(std::string_view sql, std::initializer_list<BoundValue> values) {
   std::lock_guard lock(m_guard);
+  // Inside a transaction already open (a page's rows) the statement is part of it.
+  if (m_db && !sqlite3_get_autocommit(m_db)) {
+    executeLocked(sql, std::span<const BoundValue>(values.begin(), values.size()));
+    return;
+  }
   executeLocked("BEGIN;", {});
   std::string failure;
   bool failed = false;

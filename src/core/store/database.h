@@ -132,7 +132,8 @@ class Database {
   // Any number of statements without values, run as written and not kept:
   // the schema, pragmas, and statements of other tools' making.
   void executeScript(std::string_view sql);
-  // begin, the statement, commit (also when the statement failed); then rethrows.
+  // begin, the statement, commit (also when the statement failed); then
+  // rethrows. Inside an open transaction, only the statement.
   void executeInOwnTransaction(std::string_view sql, std::initializer_list<BoundValue> values);
   // A batch of statements committed together: begin returns false (and no
   // batch is open) when a transaction is already open or the begin failed.
@@ -146,6 +147,9 @@ class Database {
   // The log length (in pages) at which the second connection starts copying
   // it back; for the next connect. Tests set it low to make copies happen.
   void setLogCopyFrames(int frames) { m_logCopyFrames = frames; }
+  // For the next connect: the file is synced as SQLite's WAL mode needs to
+  // survive a power cut (synchronous=NORMAL), not left to the system.
+  void setDurable(bool durable) { m_durable = durable; }
 
   // True when the database has a table of this name (in any letter case).
   bool hasTable(std::string_view name);
@@ -180,6 +184,7 @@ class Database {
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> m_kept;  // by statement text
   std::unique_ptr<LogCopier> m_copier;
   int m_logCopyFrames = 16384;  // 64 MB of log
+  bool m_durable = false;
 };
 
 // Statements with copies of their values, for running them later: the values

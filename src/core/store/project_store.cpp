@@ -97,6 +97,25 @@ bool ProjectStore::openProject(const std::string& projectPath, InternalUrlList& 
     list.clear();
     return false;
   }
+  return loadUrlList(pages, list, regional);
+}
+
+bool ProjectStore::continueWorkingFile(InternalUrlList& list, const RegionalSettings& regional) {
+  m_db.disconnect();
+  QueryResult pages;
+  try {
+    m_db.connect(m_workingFile);
+    m_db.upgradeSchema();
+    pages = m_db.query(sql::kSelectPageUrls);
+  } catch (const DbError& e) {
+    m_problems.reportProblem("", statementErrorReport(e.what()));
+    list.clear();
+    return false;
+  }
+  return loadUrlList(pages, list, regional);
+}
+
+bool ProjectStore::loadUrlList(const QueryResult& pages, InternalUrlList& list, const RegionalSettings& regional) {
   std::vector<std::string> urls;
   urls.reserve(pages.rows.size());
   for (std::size_t i = 0; i < pages.rows.size(); ++i) urls.push_back(pages.text(i, 0));
@@ -199,11 +218,32 @@ void ProjectStore::saveCopy(const std::string& dest) {
     removeDatabaseFiles(temp);
     throw StoreError(ec.message());
   }
+  // The rename itself on the disk, before anything (a working file beside) is deleted.
+  const fs::path folder = fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 void ProjectStore::close() {
   m_db.disconnect();
   if (!m_workingFile.empty()) removeDatabaseFiles(m_workingFile);
+}
+
+ProjectStore::PageCommit::PageCommit(ProjectStore& store) : m_store(store), m_open(store.m_db.beginBatch()) {}
+
+ProjectStore::PageCommit::~PageCommit() { commit(); }
+
+void ProjectStore::PageCommit::commit() {
+  if (!m_open) return;
+  m_open = false;
+  try {
+    m_store.m_db.endBatch();
+  } catch (const DbError& e) {
+    m_store.m_problems.reportProblem("Error", statementErrorReport(e.what()));
+  }
 }
 
 ProjectStore::Batch::Batch(ProjectStore& store) : m_store(store) { m_store.m_batching = true; }

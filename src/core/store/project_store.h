@@ -57,6 +57,12 @@ class ProjectStore {
   // False when it could not be read (the failure was reported).
   bool openProject(const std::string& projectPath, InternalUrlList& list,
                    const RegionalSettings& regional = RegionalSettings::fromEnvironment());
+  // Connects the working file as it is (a run's file left by a kill, or a
+  // project opened earlier) to go on writing it: the tables of this version
+  // are added, and the internal URL list is rebuilt as openProject does.
+  // False when it could not be read (the failure was reported).
+  bool continueWorkingFile(InternalUrlList& list,
+                           const RegionalSettings& regional = RegionalSettings::fromEnvironment());
   // How long openProject waits for another program's lock on the file.
   static constexpr int kProjectLockWaitMs = 3000;
   // A consistent copy of the working project at dest (written beside it, then
@@ -69,7 +75,8 @@ class ProjectStore {
   // One page's links: storeLink keeps the rows and the end of the batch
   // writes them in their order in one commit, instead of one commit each
   // (a page with tens of thousands of links in a few, so that its rows never
-  // all wait in memory at once).
+  // all wait in memory at once). Inside a PageCommit those commits are parts
+  // of the page's one transaction.
   // Failures are still reported row by row; recordNewPage is not held back.
   class Batch {
    public:
@@ -80,6 +87,24 @@ class ProjectStore {
 
    private:
     ProjectStore& m_store;
+  };
+
+  // Every row of one crawled page (its facts, response, signals, new URLs,
+  // robots.txt rows and links) in one transaction: a kill or a power cut
+  // leaves all of them or none. Batches inside it become parts of it.
+  // Nothing is opened when a transaction is open already.
+  class PageCommit {
+   public:
+    explicit PageCommit(ProjectStore& store);
+    ~PageCommit();
+    PageCommit(const PageCommit&) = delete;
+    PageCommit& operator=(const PageCommit&) = delete;
+    // Commits now; a failure is reported. The destructor does the same.
+    void commit();
+
+   private:
+    ProjectStore& m_store;
+    bool m_open;
   };
 
   // The crawl thread's statements; failures are reported and the crawl goes on.
@@ -103,6 +128,7 @@ class ProjectStore {
   void flushLinks();
   // Runs the rows at once, or holds them back with the batch's links.
   void addRows(StatementList& rows);
+  bool loadUrlList(const QueryResult& pages, InternalUrlList& list, const RegionalSettings& regional);
   void restoreLoadTimes(InternalUrlList& list, const RegionalSettings& regional);
   Database& m_db;
   ProblemReporter& m_problems;

@@ -58,6 +58,30 @@ inline constexpr std::string_view kUpdateRunEnd =
 inline constexpr std::string_view kSelectLatestRun =
     "SELECT " CRAWLSPECT_RUN_COLUMNS ",ENDED FROM RUN ORDER BY rowid DESC LIMIT 1;";
 #undef CRAWLSPECT_RUN_COLUMNS
+// A run taken up again: the settings as kInsertRun takes them (without
+// STARTED and STATE), then "running"; its end is cleared.
+inline constexpr std::string_view kUpdateRunResumed =
+    "update RUN SET START_URL=?,SCOPE=?,PAGE_LIMIT=?,LINK_RULES=?,REMOVE_ANCHORS=?,IGNORE_EXTENSIONS=?,IGNORE_URLS=?,"
+    "CHECK_EXTERNAL=?,PARALLEL_REQUESTS=?,MAX_RATE=?,ROBOTS=?,USER_AGENT=?,CONNECTION_TIMEOUT_MS=?,"
+    "RESPONSE_TIMEOUT_MS=?,MAX_FETCH_TIME_MS=?,CHECK_SITEMAPS=?,ENDED=NULL,STATE=? "
+    "where rowid=(SELECT MAX(rowid) FROM RUN);";
+
+// Where a run stands, for taking it up again: the start URL as taken in,
+// the pages whose rows were committed, the robots.txt files read, and
+// whether the start URL's redirecting first fetch was recorded.
+inline constexpr std::string_view kSelectStartLink = "SELECT LINK FROM LINKS WHERE URL='' ORDER BY rowid LIMIT 1;";
+inline constexpr std::string_view kSelectSignalUrls = "SELECT URL FROM PAGE_SIGNALS;";
+inline constexpr std::string_view kSelectRobotsFiles = "SELECT URL FROM ROBOTS_TXT ORDER BY rowid;";
+inline constexpr std::string_view kSelectFirstResponse = "SELECT URL, HOPS FROM RESPONSES ORDER BY rowid LIMIT 1;";
+// What the sitemap check and the external link check wrote (the redirects of
+// the checked links are the last REDIRECTS rows, one per hop), for running
+// them again whole.
+inline constexpr std::string_view kDeleteSitemaps = "DELETE FROM SITEMAPS;";
+inline constexpr std::string_view kDeleteSitemapUrls = "DELETE FROM SITEMAP_URLS;";
+inline constexpr std::string_view kDeleteExternalRedirects =
+    "DELETE FROM REDIRECTS WHERE rowid IN (SELECT rowid FROM REDIRECTS ORDER BY rowid DESC LIMIT "
+    "(SELECT COALESCE(SUM(HOPS),0) FROM RESPONSES WHERE EXTERNAL=1));";
+inline constexpr std::string_view kDeleteExternalResponses = "DELETE FROM RESPONSES WHERE EXTERNAL=1;";
 
 // Page record.
 // page URL

@@ -65,14 +65,15 @@ void addMissingMnemonics(QMenu* menu) {
 
 MainMenus::MainMenus(QMainWindow* window, QtDesktop& desktop, const ProgramIdentity& identity,
                      const ServiceHosts& hosts, std::string settingsPath, ProjectSaving& saving,
-                     const FileDialogs& files, ExportCommands& exports)
+                     const FileDialogs& files, ExportCommands& exports, std::function<void()> resumeCrawl)
     : m_window(window),
       m_desktop(desktop),
       m_identity(identity),
       m_hosts(hosts),
       m_settingsPath(std::move(settingsPath)),
       m_saving(saving),
-      m_files(files) {
+      m_files(files),
+      m_resumeCrawl(std::move(resumeCrawl)) {
   QMenuBar* bar = window->menuBar();
   buildFileMenu(bar, exports);
   buildToolsAndSettingsMenus(bar);
@@ -96,6 +97,10 @@ void MainMenus::buildFileMenu(QMenuBar* bar, ExportCommands& exports) {
           &QAction::triggered, this, [this] { m_saving.save(); });
   connect(entry("Save Project As...", 'A', "saveProjectAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
           &QAction::triggered, this, [this] { m_saving.saveAs(); });
+  file->addSeparator();
+  m_resumeAction = entry("Resume Crawl", 'R', "resumeCrawlAction", {});
+  m_resumeAction->setEnabled(false);
+  connect(m_resumeAction, &QAction::triggered, this, [this] { m_resumeCrawl(); });
   file->addSeparator();
   for (const auto& [id, name, key] : {std::tuple{ExportId::Sitemap, "exportSitemapAction", 'm'},
                                       {ExportId::Links, "exportLinksAction", 'k'},

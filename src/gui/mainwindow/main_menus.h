@@ -5,8 +5,10 @@
 // commands are carried out here, saving by ProjectSaving, the exports by
 // ExportCommands.
 #include <QObject>
+#include <functional>
 #include <string>
 
+class QAction;
 class QMainWindow;
 class QMenuBar;
 
@@ -25,9 +27,14 @@ class QtDesktop;
 class MainMenus : public QObject {
   Q_OBJECT
  public:
-  // Builds the menus in `window`'s menu bar; the dialogs they open are the window's.
+  // Builds the menus in `window`'s menu bar; the dialogs they open are the
+  // window's. resumeCrawl carries out "Resume Crawl".
   MainMenus(QMainWindow* window, QtDesktop& desktop, const ProgramIdentity& identity, const ServiceHosts& hosts,
-            std::string settingsPath, ProjectSaving& saving, const FileDialogs& files, ExportCommands& exports);
+            std::string settingsPath, ProjectSaving& saving, const FileDialogs& files, ExportCommands& exports,
+            std::function<void()> resumeCrawl);
+
+  // "Resume Crawl", for the window to enable while its crawl can be taken up.
+  QAction* resumeAction() const { return m_resumeAction; }
 
  private:
   void buildFileMenu(QMenuBar* bar, ExportCommands& exports);
@@ -47,6 +54,8 @@ class MainMenus : public QObject {
   std::string m_settingsPath;
   ProjectSaving& m_saving;
   const FileDialogs& m_files;
+  std::function<void()> m_resumeCrawl;
+  QAction* m_resumeAction = nullptr;
 };
 
 }  // namespace crawlspect::ui

@@ -69,7 +69,7 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   m_status = std::make_unique<StatusPanels>(this);
   m_saving = std::make_unique<ProjectSaving>(this, m_store, m_desktop, m_files, m_identity.captionText);
   m_menus = std::make_unique<MainMenus>(this, m_desktop, m_identity, m_hosts, m_settingsFile.path(), *m_saving, m_files,
-                                        *m_exports);
+                                        *m_exports, [this] { resumeRun(); });
   m_lookupMenu = std::make_unique<LookupMenu>(this, m_startLine->checkButton(), m_startLine->urlEdit(),
                                               m_results->listTab(ResultListId::Links), m_desktop);
   connect(m_lookupMenu.get(), &LookupMenu::checkRequested, this, &MainWindow::toggleRun);

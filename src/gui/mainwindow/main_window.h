@@ -88,6 +88,10 @@ class MainWindow : public QMainWindow, private CrawlObserver {
   // The "Check" button: starts a run with the window's settings, or stops the one going.
   void toggleRun();
   void startRun();
+  // "Resume Crawl": the crawl in the window goes on with its run's own settings.
+  void resumeRun();
+  // "Resume Crawl" is offered while no run goes and the crawl's run is not complete.
+  void offerResume();
   void showOptionLines();
   void analyzeUrl(const std::string& url);
   void setBusyPointer(bool busy);

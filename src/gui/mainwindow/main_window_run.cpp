@@ -1,12 +1,16 @@
 // MainWindow's side of the crawl: starting and stopping it, and showing what
 // the run reports.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <optional>
 #include <random>
 
+#include "core/crawl/run_record.h"
 #include "gui/dialogs/page_analysis_window.h"
+#include "gui/mainwindow/main_menus.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/mainwindow/options_panel.h"
 #include "gui/mainwindow/result_list_tab.h"
@@ -24,6 +28,39 @@ void MainWindow::openStartupProject() {
   if (m_store.openProject(m_setup.projectPath, m_list)) m_saving->opened(m_setup.projectPath);
   m_results->urlModel().reload();
   m_refresh.request();
+  offerResume();
+}
+
+namespace {
+
+// The crawl's latest run when it can be taken up; nullopt for none, a
+// complete one, or a row that cannot be read.
+std::optional<StoredRun> resumableRun(Database& db) {
+  try {
+    if (!db.isConnected()) return std::nullopt;
+    std::optional<StoredRun> run = latestRun(db);
+    if (run && run->state != RunRowState::Complete) return run;
+  } catch (const DbError&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void MainWindow::offerResume() {
+  m_menus->resumeAction()->setEnabled(m_run->state() == RunState::Idle && resumableRun(m_db).has_value());
+}
+
+void MainWindow::resumeRun() {
+  if (m_run->state() != RunState::Idle) return;
+  const std::optional<StoredRun> run = resumableRun(m_db);
+  if (!run) {
+    m_desktop.showMessage("Crawlspect", "Nothing to resume: the crawl is complete.", MessageIcon::Information);
+    offerResume();
+    return;
+  }
+  setBusyPointer(true);
+  m_run->resume(run->settings);
 }
 
 void MainWindow::toggleRun() {
@@ -86,6 +123,7 @@ void MainWindow::runStateChanged(RunState state) {
   m_startLine->showRunState(state);
   if (state != RunState::Running) return;
   m_saving->crawlStarted();
+  m_menus->resumeAction()->setEnabled(false);
   m_options->setEditable(false);
   m_refreshTimer->start();
 }
@@ -131,6 +169,7 @@ void MainWindow::runFinished(RunEnd) {
   m_status->clearLoading();
   m_options->setEditable(true);
   setBusyPointer(false);
+  offerResume();
 }
 
 }  // namespace crawlspect::ui
