@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libssl-dev openssl
   libsqlite3-dev libxml2-dev zlib1g-dev libpcre2-dev libpsl-dev libidn2-dev publicsuffix
-  libcpp-httplib-dev libsimpleini-dev libcli11-dev
+  libcpp-httplib-dev libsimpleini-dev libcli11-dev libxlsxwriter-dev
   libgtest-dev clang-format desktop-file-utils
 )
 if [ "${CRAWLSPECT_EXTRA_PACKAGES:-}" != "" ]; then

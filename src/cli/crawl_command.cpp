@@ -166,9 +166,11 @@ void addCrawlCommand(CLI::App& app, Commands& commands) {
   auto* cmd = app.add_subcommand("crawl", "Crawl a site into a project database");
   cmd->add_option("START_URL", opts->startUrl, "Where the crawl begins")->required();
   cmd->add_option("--project", opts->project, "Save the project to this file when the run has ended");
-  addResultOutputOptions(*cmd, opts->output,
-                         "Write the seven list exports, the three response exports and the two indexability exports as "
-                         "CSV files, and sitemap.xml of the indexable pages, into this folder after the run");
+  addResultOutputOptions(
+      *cmd, opts->output,
+      "Write the seven list exports, the three response exports and the two indexability exports as "
+      "CSV files, the table of every URL as urls.csv and urls.xlsx, and sitemap.xml of the indexable "
+      "pages, into this folder after the run");
   cmd->add_flag("--check-external", opts->checkExternal,
                 "After the crawl, check each distinct external http(s) link once");
   cmd->add_flag("--sitemaps", opts->checkSitemaps,
