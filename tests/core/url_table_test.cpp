@@ -177,7 +177,7 @@ TEST(UrlTable, ExportsTheViewAsCsvAndXlsx) {
             std::string::npos);
   EXPECT_LT(text.find("a.test/b,"), text.find("a.test/,"));  // sorted by title
   crawlspect::exportUrlTableXlsx(s.table, xlsx);
-  const auto sheet = testsupport::runProcess({"unzip", "-p", xlsx, "xl/worksheets/sheet1.xml"});
+  const auto sheet = testsupport::runProcess({"/usr/bin/unzip", "-p", xlsx, "xl/worksheets/sheet1.xml"});
   ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
   // Texts as inline strings, numbers as numbers, the header row first.
   EXPECT_NE(sheet.out.find("<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Address</t></is></c>"), std::string::npos);
