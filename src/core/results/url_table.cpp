@@ -95,7 +95,7 @@ constexpr std::string_view kInsertPageRows =
     "FROM PAGES P "
     "LEFT JOIN PAGE_SIGNALS S ON S.rowid = (SELECT MAX(rowid) FROM PAGE_SIGNALS WHERE URL = P.URL) "
     "LEFT JOIN RESPONSES R ON R.rowid = (SELECT MAX(rowid) FROM RESPONSES WHERE URL = P.URL AND EXTERNAL = 0) "
-    "LEFT JOIN temp.URL_LINK_FACTS K ON K.URL = P.URL "
+    "LEFT JOIN temp.URL_LINK_FACTS K ON K.PAGE = P.rowid "
     "ORDER BY P.rowid;";
 // The internal URLs robots.txt kept out of the list (when the run obeyed it),
 // then the external links checked, each once, in the order fetched.
@@ -106,15 +106,17 @@ constexpr std::string_view kInsertFetchRows =
     "CASE S.INDEXABLE WHEN 1 THEN 'Indexable' WHEN 0 THEN 'Non-indexable: ' || S.REASON ELSE '' END, "
     "CASE WHEN R.EXTERNAL = 0 THEN K.DEPTH END, coalesce(K.INLINKS, 0), 0, coalesce(S.INDEXABLE = 0, 0), "
     "R.EXTERNAL = 0 "
-    "FROM RESPONSES R LEFT JOIN temp.URL_LINK_FACTS K ON K.URL = R.URL "
+    "FROM RESPONSES R LEFT JOIN temp.URL_OTHER_FACTS K ON K.URL = R.URL "
     "LEFT JOIN PAGE_SIGNALS S ON R.EXTERNAL = 0 AND S.rowid = (SELECT MAX(rowid) FROM PAGE_SIGNALS WHERE URL = R.URL) "
     "WHERE R.rowid = (SELECT MAX(X.rowid) FROM RESPONSES X WHERE X.URL = R.URL AND X.EXTERNAL = R.EXTERNAL) "
     "AND (R.EXTERNAL = 1 OR (R.ERROR LIKE 'robots:%' AND R.URL NOT IN (SELECT URL FROM PAGES))) "
     "ORDER BY R.EXTERNAL, R.rowid;";
 #undef CRAWLSPECT_FETCH_FACTS
 
+// A page's facts by its PAGES rowid; another URL's by its text.
 constexpr std::string_view kInsertLinkFacts =
-    "INSERT INTO temp.URL_LINK_FACTS (URL, DEPTH, INLINKS, OUTLINKS, FIRST_LINK, LAST_LINK) VALUES (?,?,?,?,?,?);";
+    "INSERT INTO temp.URL_LINK_FACTS (PAGE, DEPTH, INLINKS, OUTLINKS, FIRST_LINK, LAST_LINK) VALUES (?,?,?,?,?,?);";
+constexpr std::string_view kInsertOtherFacts = "INSERT INTO temp.URL_OTHER_FACTS (URL, DEPTH, INLINKS) VALUES (?,?,?);";
 
 struct TextHash {
   using is_transparent = void;
@@ -166,31 +168,44 @@ const char* urlClassCaption(UrlClass shown) { return kClassCaptions[static_cast<
 // pass counts each URL's links in and out.
 void UrlTable::computeLinkFacts() {
   m_db.executeScript(
-      "DROP TABLE IF EXISTS temp.URL_LINK_FACTS;"
-      "CREATE TEMP TABLE URL_LINK_FACTS (URL TEXT PRIMARY KEY, DEPTH INTEGER, INLINKS INTEGER, OUTLINKS INTEGER, "
-      "FIRST_LINK INTEGER, LAST_LINK INTEGER);");
-  std::unordered_map<std::string, LinkFacts, TextHash, std::equal_to<>> facts;
-  auto factsOf = [&facts](std::string_view url) -> LinkFacts& {
-    auto it = facts.find(url);
-    if (it == facts.end()) it = facts.emplace(std::string(url), LinkFacts{}).first;
+      "DROP TABLE IF EXISTS temp.URL_LINK_FACTS; DROP TABLE IF EXISTS temp.URL_OTHER_FACTS;"
+      "CREATE TEMP TABLE URL_LINK_FACTS (PAGE INTEGER PRIMARY KEY, DEPTH INTEGER, INLINKS INTEGER, OUTLINKS INTEGER, "
+      "FIRST_LINK INTEGER, LAST_LINK INTEGER);"
+      "CREATE TEMP TABLE URL_OTHER_FACTS (URL TEXT PRIMARY KEY, DEPTH INTEGER, INLINKS INTEGER);");
+  // The pages in list order, each found by its URL; other URLs (external
+  // links, URLs kept out of the list) by theirs.
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> pageOf;
+  std::vector<std::string> pageRowids;
+  std::vector<LinkFacts> pages;
+  m_db.forEachRow("SELECT rowid, URL FROM PAGES ORDER BY rowid;", [&](const RowView& row) {
+    char buffer[24];
+    if (pageOf.emplace(std::string(row.text(1)), pages.size()).second) {
+      pageRowids.emplace_back(row.text(0, buffer));
+      pages.emplace_back();
+    }
+  });
+  if (!pages.empty()) pages.front().depth = 0;
+  std::unordered_map<std::string, LinkFacts, TextHash, std::equal_to<>> others;
+  auto factsOf = [&](std::string_view url) -> LinkFacts& {
+    if (const auto page = pageOf.find(url); page != pageOf.end()) return pages[page->second];
+    auto it = others.find(url);
+    if (it == others.end()) it = others.emplace(std::string(url), LinkFacts{}).first;
     return it->second;
   };
-  const QueryResult first = m_db.query("SELECT URL FROM PAGES ORDER BY rowid LIMIT 1;");
-  if (!first.rows.empty()) factsOf(first.text(0, 0)).depth = 0;
   LinkFacts* source = nullptr;
   std::string sourceUrl;
   m_db.forEachRow("SELECT URL, LINK, rowid FROM LINKS ORDER BY rowid;", [&](const RowView& row) {
     const std::string_view from = row.text(0);
     const std::string_view link = row.text(1);
-    char buffer[24];
-    const std::string_view rowidText = row.text(2, buffer);
-    long long rowid = 0;
-    std::from_chars(rowidText.data(), rowidText.data() + rowidText.size(), rowid);
     if (from.empty()) {  // the start URL's own row
       LinkFacts& start = factsOf(link);
       if (start.depth < 0) start.depth = 0;
       return;
     }
+    char buffer[24];
+    const std::string_view rowidText = row.text(2, buffer);
+    long long rowid = 0;
+    std::from_chars(rowidText.data(), rowidText.data() + rowidText.size(), rowid);
     if (!source || from != sourceUrl) {
       sourceUrl.assign(from);
       source = &factsOf(sourceUrl);  // element addresses survive a rehash
@@ -203,12 +218,18 @@ void UrlTable::computeLinkFacts() {
   });
   const bool batch = m_db.beginBatch();
   try {
-    for (const auto& [url, f] : facts) {
+    // In PAGES order, so that each row is appended to the table's end.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const LinkFacts& f = pages[i];
       const std::string depth = std::to_string(f.depth), in = std::to_string(f.inlinks),
                         out = std::to_string(f.outlinks), first = std::to_string(f.firstLink),
                         last = std::to_string(f.lastLink);
-      m_db.execute(kInsertLinkFacts, {url, f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in),
+      m_db.execute(kInsertLinkFacts, {pageRowids[i], f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in),
                                       BoundValue(out), BoundValue(first), BoundValue(last)});
+    }
+    for (const auto& [url, f] : others) {
+      const std::string depth = std::to_string(f.depth), in = std::to_string(f.inlinks);
+      m_db.execute(kInsertOtherFacts, {url, f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in)});
     }
   } catch (...) {
     if (batch) m_db.endBatch();
@@ -227,10 +248,24 @@ void UrlTable::rebuild(const std::optional<UrlQuery>& query) {
   computeLinkFacts();
   m_db.execute(kInsertPageRows);
   m_db.execute(kInsertFetchRows);
-  m_db.executeScript("DROP TABLE temp.URL_LINK_FACTS;");
+  m_db.executeScript(
+      "DROP TABLE temp.URL_LINK_FACTS; DROP TABLE temp.URL_OTHER_FACTS; DROP TABLE IF EXISTS temp.URL_SEARCH;");
+  m_searchBuilt = false;
   m_totalCount = static_cast<std::size_t>(std::stoull(m_db.query("SELECT COUNT(*) FROM temp.URL_ROWS;").text(0, 0)));
   m_built = true;
   apply(query ? *query : m_query);
+}
+
+void UrlTable::prepareSearch() {
+  if (m_searchBuilt || !m_built) return;
+  std::string text;
+  for (const ColumnInfo& c : kColumns)
+    text += std::string(text.empty() ? "" : " || char(10) || ") + "coalesce(" + c.column + ", '')";
+  m_db.executeScript(
+      "DROP TABLE IF EXISTS temp.URL_SEARCH; CREATE TEMP TABLE URL_SEARCH (ORD INTEGER PRIMARY KEY, TEXT TEXT);");
+  m_db.execute("INSERT INTO temp.URL_SEARCH (ORD, TEXT) SELECT ORD, lower(" + text +
+               ") FROM temp.URL_ROWS ORDER BY ORD;");
+  m_searchBuilt = true;
 }
 
 std::size_t UrlTable::apply(const UrlQuery& query) {
@@ -249,7 +284,10 @@ std::size_t UrlTable::apply(const UrlQuery& query) {
     where += " AND ADDRESS IN (SELECT URL FROM temp.URL_ONLY)";
   }
   const std::string needle = lowerAscii(query.text);
-  if (!needle.empty()) {
+  if (!needle.empty() && !query.textColumn) {
+    prepareSearch();
+    where += " AND ORD IN (SELECT ORD FROM temp.URL_SEARCH WHERE instr(TEXT, ?1) > 0)";
+  } else if (!needle.empty()) {
     where += " AND (";
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
       if (query.textColumn && static_cast<std::size_t>(*query.textColumn) != i) continue;

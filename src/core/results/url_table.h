@@ -88,6 +88,10 @@ class UrlTable {
   // std::logic_error), and the view is then empty.
   std::size_t apply(const UrlQuery& query);
   const UrlQuery& query() const { return m_query; }
+  // Makes the text a filter in any column searches (every cell of a row in
+  // one text), unless made since the last rebuild; the first such filter
+  // makes it otherwise.
+  void prepareSearch();
   std::size_t rowCount() const { return m_rowCount; }
   // Every row before any filter.
   std::size_t totalCount() const { return m_totalCount; }
@@ -106,6 +110,7 @@ class UrlTable {
   Database& m_db;
   UrlQuery m_query;
   bool m_built = false;
+  bool m_searchBuilt = false;  // every row's cells in one text, for a filter in any column
   std::size_t m_rowCount = 0;
   std::size_t m_totalCount = 0;
 };

@@ -92,6 +92,8 @@ void UrlTableModel::refresh(const std::string& projectPath) {
       post([this, generation, rows = table.rowCount(), total = table.totalCount(), first] {
         applyCount(generation, false, rows, total, std::move(*first));
       });
+      // Once the rows are shown, so that a filter in any column is quick.
+      table.prepareSearch();
     } catch (const std::exception& e) {
       post([this, text = QString::fromStdString(e.what())] { emit failed(text); });
     }
