@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
   start = Clock::now();
   table.rebuild();
   std::printf("rebuild again (a refresh): %.0f ms\n", msSince(start));
+  // As the window does once the first rows are shown.
+  start = Clock::now();
+  table.prepareSearch();
+  std::printf("text for a filter in any column made: %.0f ms\n", msSince(start));
 
   double worstSort = 0;
   UrlQuery query;

@@ -279,7 +279,8 @@ std::size_t UrlTable::apply(const UrlQuery& query) {
   if (!query.onlyUrlsSelect.empty()) {
     m_db.executeScript("CREATE TEMP TABLE URL_ONLY (URL TEXT PRIMARY KEY);");
     // The statement is the program's own (an audit rule's), never typed in;
-    // run alone, it can only read: this connection writes nothing but TEMP.
+    // one statement, the source of an INSERT into a TEMP table, it can only
+    // read the project.
     m_db.execute("INSERT OR IGNORE INTO temp.URL_ONLY (URL) " + query.onlyUrlsSelect);
     where += " AND ADDRESS IN (SELECT URL FROM temp.URL_ONLY)";
   }
@@ -288,13 +289,8 @@ std::size_t UrlTable::apply(const UrlQuery& query) {
     prepareSearch();
     where += " AND ORD IN (SELECT ORD FROM temp.URL_SEARCH WHERE instr(TEXT, ?1) > 0)";
   } else if (!needle.empty()) {
-    where += " AND (";
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-      if (query.textColumn && static_cast<std::size_t>(*query.textColumn) != i) continue;
-      if (where.back() != '(') where += " OR ";
-      where += std::string("instr(lower(") + kColumns[i].column + "), ?1) > 0";
-    }
-    where += ")";
+    where +=
+        std::string(" AND instr(lower(") + kColumns[static_cast<std::size_t>(*query.textColumn)].column + "), ?1) > 0";
   }
   std::string order;
   if (query.sortColumn) {
@@ -334,7 +330,7 @@ void UrlTable::forEachRow(const std::function<void(const RowView&)>& onRow) {
 namespace {
 
 constexpr std::string_view kSelectDetailRow =
-    "SELECT STATUS, CONTENT_TYPE, SIZE, RESPONSE_TIME, INDEXABILITY, DEPTH, INLINKS, OUTLINKS, FIRST_LINK, LAST_LINK "
+    "SELECT INDEXABILITY, DEPTH, INLINKS, OUTLINKS, FIRST_LINK, LAST_LINK "
     "FROM temp.URL_ROWS WHERE ADDRESS = ? ORDER BY ORD LIMIT 1;";
 constexpr std::string_view kSelectDetailFetch =
     "SELECT STATUS, FINAL_STATUS, FINAL_URL, HOPS, CONTENT_TYPE, BYTES, TTFB_MS, TIME_MS, ERROR, RETRIES "
@@ -375,12 +371,12 @@ UrlDetails UrlTable::details(const std::string& url) {
   std::string firstLink, lastLink;
   m_db.forEachRow(kSelectDetailRow, {url}, [&](const RowView& row) {
     char buffer[24];
-    out.facts.addRow({"Indexability", row.text(4)});
-    out.facts.addRow({"Depth", row.text(5, buffer)});
-    out.facts.addRow({"Inlinks", row.text(6, buffer)});
-    out.facts.addRow({"Outlinks", row.text(7, buffer)});
-    firstLink = row.text(8, buffer);
-    lastLink = row.text(9, buffer);
+    out.facts.addRow({"Indexability", row.text(0)});
+    out.facts.addRow({"Depth", row.text(1, buffer)});
+    out.facts.addRow({"Inlinks", row.text(2, buffer)});
+    out.facts.addRow({"Outlinks", row.text(3, buffer)});
+    firstLink = row.text(4, buffer);
+    lastLink = row.text(5, buffer);
   });
   addFacts(out.facts, m_db, kSelectDetailFetch, {url},
            {"Status", "Final Status", "Final URL", "Redirects", "Content Type", "Size", "Time to First Byte",

@@ -82,9 +82,12 @@ void UrlTableModel::post(std::function<void()> done) {
 }
 
 void UrlTableModel::refresh(const std::string& projectPath) {
-  if (projectPath.empty()) return;
+  // A refresh still waiting for its turn reads the file as it is then: a
+  // build slower than the refreshes never piles them up.
+  if (projectPath.empty() || m_refreshWaiting.exchange(true)) return;
   const std::uint64_t generation = ++m_generation;
   run([this, projectPath, generation, query = m_query] {
+    m_refreshWaiting = false;
     try {
       UrlTable& table = m_worker->over(projectPath);
       table.rebuild(query);

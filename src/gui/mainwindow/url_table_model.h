@@ -6,6 +6,7 @@
 // dozen), asks for the others as the view reaches them, and shows them when
 // they arrive.
 #include <QAbstractTableModel>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -91,6 +92,7 @@ class UrlTableModel : public QAbstractTableModel {
   int m_rows = 0;
   std::size_t m_total = 0;
   int m_pendingJobs = 0;
+  std::atomic<bool> m_refreshWaiting{false};
   mutable std::unordered_map<int, Page> m_pages;
   mutable std::list<int> m_pageUse;  // most recent first
   mutable std::unordered_set<int> m_asked;
