@@ -85,7 +85,9 @@ void UrlTableModel::refresh(const std::string& projectPath) {
   // A refresh still waiting for its turn reads the file as it is then: a
   // build slower than the refreshes never piles them up.
   if (projectPath.empty() || m_refreshWaiting.exchange(true)) return;
-  const std::uint64_t generation = ++m_generation;
+  // Not a new generation: a refresh that ends after the next one was asked
+  // for is still shown, unless a sort or filter replaced the rows meanwhile.
+  const std::uint64_t generation = m_generation;
   run([this, projectPath, generation, query = m_query] {
     m_refreshWaiting = false;
     try {

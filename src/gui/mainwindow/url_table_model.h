@@ -88,7 +88,7 @@ class UrlTableModel : public QAbstractTableModel {
   void applyCount(std::uint64_t generation, bool replaced, std::size_t rows, std::size_t total, Table first);
 
   UrlQuery m_query;
-  std::uint64_t m_generation = 0;  // of the rows shown: a result of an older one is dropped
+  std::uint64_t m_generation = 0;  // of the sort and filter: a result of an older one is dropped
   int m_rows = 0;
   std::size_t m_total = 0;
   int m_pendingJobs = 0;
