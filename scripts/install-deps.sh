@@ -8,8 +8,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libssl-dev openssl
   libsqlite3-dev libxml2-dev zlib1g-dev libpcre2-dev libpsl-dev libidn2-dev publicsuffix
-  libcpp-httplib-dev libsimpleini-dev libcli11-dev
-  libgtest-dev clang-format desktop-file-utils
+  libcpp-httplib-dev libsimpleini-dev libcli11-dev libxlsxwriter-dev
+  libgtest-dev clang-format desktop-file-utils unzip
 )
 if [ "${CRAWLSPECT_EXTRA_PACKAGES:-}" != "" ]; then
   # shellcheck disable=SC2206

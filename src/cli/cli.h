@@ -32,11 +32,13 @@ struct ResultOutput {
   std::string exportDir;
   bool rawCsv = false;
   bool failOnBroken = false;
+  bool printUrls = false;  // the URL table as TSV instead of the summary and the audit
 };
 // --export-dir, --raw-csv and --fail-on-broken of crawl and report.
 void addResultOutputOptions(CLI::App& cmd, ResultOutput& output, const std::string& exportDirHelp);
-// One refresh of the session's project: summary and audit to stdout, then,
-// with a folder, the seven list exports and the three response exports. 0;
+// One refresh of the session's project: summary and audit (or, with
+// printUrls, the URL table) to stdout, then, with a folder, the seven list
+// exports, the response and indexability exports and the URL table's. 0;
 // 1 when an export failed; else kExitBrokenLinks when failOnBroken and a
 // crawled page links to a broken target.
 int showResults(CliProject& session, const ResultOutput& output);

@@ -303,9 +303,11 @@ void addCrawlCommand(CLI::App& app, Commands& commands) {
   cmd->add_flag("--resume", opts->resume,
                 "Continue the run stored in --project FILE (or in FILE.crawl, left by a run that was killed) "
                 "with its own settings; only --parallel, --max-rate and the time-outs may differ");
-  addResultOutputOptions(*cmd, opts->output,
-                         "Write the seven list exports, the three response exports and the two indexability exports as "
-                         "CSV files, and sitemap.xml of the indexable pages, into this folder after the run");
+  addResultOutputOptions(
+      *cmd, opts->output,
+      "Write the seven list exports, the three response exports and the two indexability exports as "
+      "CSV files, the table of every URL as urls.csv and urls.xlsx, and sitemap.xml of the indexable "
+      "pages, into this folder after the run");
   cmd->add_flag("--check-external", opts->checkExternal,
                 "After the crawl, check each distinct external http(s) link once");
   cmd->add_flag("--sitemaps", opts->checkSitemaps,

@@ -205,3 +205,27 @@ TEST(CliCrawl, RobotsOptionObeysOrReportsTheSitesRobotsTxt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliReport, PrintsTheUrlTableAsTabSeparatedLinesAndExportsIt) {
+  ::setenv("LC_ALL", "C", 1);
+  ResultFixture f;
+  f.read("http://a.test/", "Tab\there", "D").queued("http://a.test/b");
+  f.link("", "http://a.test/", "", "Internal", "").link("http://a.test/", "http://a.test/b", "B");
+  f.db.disconnect();
+  const auto out = f.dir.file("out");
+  const auto r = runProcess({cliPath(), "report", f.dir.file("project.db"), "--urls", "--export-dir", out});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Address\tStatus\tIndexability\tContent Type\tTitle\tTitle Length\tDescription\tDescription Length\tH1\t"
+            "H1 Count\tWord Count\tResponse Time\tSize\tDepth\tInlinks\tOutlinks\tCanonical\tRedirect To\n"
+            "http://a.test/\t\t\t\tTab\\x09here\t8\tD\t1\t\t0\t\t\t\t0\t0\t1\t\t\n"
+            "http://a.test/b\t\t\t\t\t\t\t\t\t0\t\t\t\t1\t1\t0\t\t\n");
+  EXPECT_EQ(readFile(out + "/urls.csv").substr(0, 11),
+            "\xEF\xBB\xBF"
+            "Address,");
+  EXPECT_EQ(readFile(out + "/urls.xlsx").substr(0, 2), "PK");
+}
+
+}  // namespace

@@ -395,3 +395,13 @@ TEST_F(SettingsFixture, ResetDeletesTheFileAndStartsAFreshCopy) {
 }
 
 }  // namespace
+
+TEST(ColumnLayoutValue, RoundTripsAndFallsBackOnAnythingIncomplete) {
+  using crawlspect::ColumnLayout;
+  const ColumnLayout arranged{{2, 0, 1}, {false, true, false}};
+  EXPECT_EQ(crawlspect::columnLayoutText(arranged), "2,0,1h");
+  EXPECT_EQ(crawlspect::columnLayoutOf("2,0,1h", 3), arranged);
+  const ColumnLayout builtIn{{0, 1, 2}, {false, false, false}};
+  for (const char* stored : {"", "0,1", "0,1,1", "0,1,3", "0,1,x", "0,1,2,", "0,1,2h,0", "-1,0,1"})
+    EXPECT_EQ(crawlspect::columnLayoutOf(stored, 3), builtIn) << stored;
+}

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "core/results/issues_overview.h"
 #include "core/store/database.h"
 #include "crawl_tables.h"
+#include "gui/mainwindow/all_urls_tab.h"
 #include "gui/mainwindow/audit_view.h"
 #include "gui/mainwindow/issues_tab.h"
 #include "gui/mainwindow/options_panel.h"
@@ -95,20 +97,25 @@ class MainWindowTest : public QObject {
     site.start();
   }
 
-  void startsWithTheAuditTabAndTheControlsNamed() {
+  void startsWithTheAllUrlsTabAndTheControlsNamed() {
     auto window = makeWindow();
     auto* tabs = child<QTabWidget>(window.get(), "resultTabs");
-    QCOMPARE(tabs->count(), 12);
-    QCOMPARE(tabs->tabText(8), QString("Response Codes"));
-    QCOMPARE(tabs->tabText(9), QString("Indexability"));
+    QCOMPARE(tabs->count(), 13);
     // The overviews come last.
     QCOMPARE(tabs->widget(tabs->count() - 2)->objectName(), QString("issuesTab"));
     QCOMPARE(tabs->tabText(tabs->count() - 2), QString("Issues"));
     QCOMPARE(tabs->widget(tabs->count() - 1)->objectName(), QString("chartsTab"));
     QCOMPARE(tabs->tabText(tabs->count() - 1), QString("Charts"));
     QCOMPARE(tabs->currentIndex(), 0);
-    QCOMPARE(tabs->tabText(0), QString("SEO Audit"));
-    QCOMPARE(tabs->tabText(7), QString("Anchor List"));
+    QCOMPARE(tabs->widget(0), child<QWidget>(window.get(), "allUrlsTab"));
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+    for (const char* caption :
+         {"All URLs", "SEO Audit", "Internal URLs", "Found Links", "Found Titles", "Found Descriptions",
+          "Found H1 Tags", "Found H2 Tags", "Anchor List", "Response Codes", "Indexability"})
+      QVERIFY2(captions.indexOf(caption) >= 0, caption);
+    QVERIFY(captions.indexOf("All URLs") < captions.indexOf("SEO Audit"));
+    QVERIFY(captions.indexOf("Found H2 Tags") < captions.indexOf("Anchor List"));
     QCOMPARE(child<QToolButton>(window.get(), "checkButton")->text(), QString("Check"));
     QVERIFY(child<QTreeView>(window.get(), "anchorsView"));
     auto* timeoutsLine = child<QWidget>(window.get(), "timeoutsLine");
@@ -138,6 +145,72 @@ class MainWindowTest : public QObject {
     QCOMPARE(child<QLabel>(window.get(), "positionStatus")->text(), QString("3 / 3"));
     QCOMPARE(child<QLabel>(window.get(), "loadingStatus")->text(), QString());
     QCOMPARE(child<QLabel>(window.get(), "paceStatus")->text(), QString());
+    QVERIFY(messages.empty());
+  }
+
+  void allUrlsTableSortsFiltersShowsDetailsAndExports() {
+    auto window = makeWindow();
+    crawl(window.get(), site.url("/"));
+    auto* view = child<QTreeView>(window.get(), "allUrlsView");
+    auto* urls = view->model();
+    const QString home = QString::fromStdString(site.url("/")), b = QString::fromStdString(site.url("/b"));
+    QTRY_COMPARE(urls->rowCount(), 3);
+    QTRY_COMPARE(urls->index(0, 0).data().toString(), home);
+    QCOMPARE(urls->index(0, int(UrlColumn::Status)).data().toString(), QString("200"));
+    QCOMPARE(urls->index(0, int(UrlColumn::Depth)).data().toString(), QString("0"));
+    QCOMPARE(child<QLabel>(window.get(), "urlCountLabel")->text(), QString("3 of 3 URLs"));
+
+    // The header's sort: /b has two links in.
+    view->sortByColumn(int(UrlColumn::Inlinks), Qt::DescendingOrder);
+    QTRY_COMPARE(urls->index(0, 0).data().toString(), b);
+    QCOMPARE(urls->index(0, int(UrlColumn::Inlinks)).data().toString(), QString("2"));
+    // Its details: the two pages linking to it.
+    view->setCurrentIndex(urls->index(0, 0));
+    auto* inlinks = listOf(window.get(), "urlInlinksView");
+    QTRY_COMPARE(inlinks->rowCount(), 2);
+
+    // The quick filter (after a pause in typing), a chosen column, the class filter.
+    auto* filter = child<QLineEdit>(window.get(), "urlFilterEdit");
+    QTest::keyClicks(filter, "/A");
+    QTRY_COMPARE(urls->rowCount(), 1);
+    QTRY_VERIFY(urls->index(0, 0).data().toString().endsWith("/a"));
+    QCOMPARE(inlinks->rowCount(), 0);  // the selection went with the rows
+    child<QComboBox>(window.get(), "urlFilterColumnCombo")->setCurrentIndex(1 + int(UrlColumn::Title));
+    QTRY_COMPARE(urls->rowCount(), 0);
+    filter->clear();
+    auto* classes = child<QComboBox>(window.get(), "urlClassCombo");
+    classes->setCurrentText("Non-indexable");
+    QTRY_COMPARE(urls->rowCount(), 0);
+    classes->setCurrentText("2xx");
+    QTRY_COMPARE(urls->rowCount(), 3);
+
+    // Only the URLs a statement returns, under its caption, until "Show All".
+    auto* tab = child<AllUrlsTab>(window.get(), "allUrlsTab");
+    tab->showOnlyUrls("SELECT URL FROM PAGES WHERE TITLE = 'Home'", "Title is Home");
+    QTRY_COMPARE(urls->rowCount(), 2);
+    QCOMPARE(child<QLabel>(window.get(), "urlRestrictionLabel")->text(), QString("Title is Home"));
+    QTest::mouseClick(child<QToolButton>(window.get(), "clearUrlRestrictionButton"), Qt::LeftButton);
+    QTRY_COMPARE(urls->rowCount(), 3);
+
+    // The export writes the rows as sorted on screen, to XLSX by the name's extension.
+    const std::string xlsx = dir.file("all.xlsx"), csv = dir.file("all.csv");
+    window->setFileChooser([&](const QString&) { return QString::fromStdString(xlsx); });
+    child<QAction>(window.get(), "exportAllUrlsAction")->trigger();
+    QTRY_VERIFY(std::filesystem::exists(xlsx));
+    QCOMPARE(testsupport::readFile(xlsx).substr(0, 2), std::string("PK"));
+    window->setFileChooser([&](const QString&) { return QString::fromStdString(csv); });
+    child<QAction>(window.get(), "exportAllUrlsAction")->trigger();
+    QTRY_VERIFY(std::filesystem::exists(csv));
+    const std::string written = testsupport::readFile(csv);
+    QVERIFY2(written.find("\r\n" + b.toStdString() + ",200,") < written.find("\r\n" + home.toStdString() + ","),
+             written.c_str());
+
+    // A moved column stays where it was put in the next window.
+    view->header()->moveSection(view->header()->visualIndex(int(UrlColumn::WordCount)), 1);
+    window.reset();
+    auto next = makeWindow();
+    QCOMPARE(child<QTreeView>(next.get(), "allUrlsView")->header()->visualIndex(int(UrlColumn::WordCount)), 1);
+    child<QTreeView>(next.get(), "allUrlsView")->header()->moveSection(1, int(UrlColumn::WordCount));
     QVERIFY(messages.empty());
   }
 
@@ -475,6 +548,13 @@ class MainWindowTest : public QObject {
     project.connect(window->workingFile(), true);
     QCOMPARE(project.query(picked[0][0].toString().toStdString()).rows.size(), std::size_t(3));
     project.disconnect();
+    // Picking a rule narrows the URL table to its URLs (the two pages sharing a
+    // title); opening it shows the table.
+    auto* issuesView = child<QTreeView>(window.get(), "issuesView");
+    issuesView->setCurrentIndex(issues->index(rowOf("Title is not unique"), 0));
+    QTRY_COMPARE(child<QTreeView>(window.get(), "allUrlsView")->model()->rowCount(), 2);
+    emit issuesView->activated(issuesView->currentIndex());
+    QCOMPARE(tabs->currentWidget(), child<QWidget>(window.get(), "allUrlsTab"));
 
     // The charts: three 2xx fetches; a chart saved as a PNG image.
     tabs->setCurrentWidget(child<QWidget>(window.get(), "chartsTab"));

@@ -1,5 +1,6 @@
 #include "core/settings/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -135,6 +136,9 @@ void SettingsWriter::saveScope(bool subDomainOnly) {
 void SettingsWriter::saveRemoveAnchors(bool ticked) { done(write(k::kRemoveAnchors, ticked ? "1" : "0")); }
 void SettingsWriter::saveCheckExternalLinks(bool ticked) { done(write(k::kCheckExternalLinks, ticked ? "1" : "0")); }
 void SettingsWriter::saveCheckXmlSitemaps(bool ticked) { done(write(k::kCheckXmlSitemaps, ticked ? "1" : "0")); }
+void SettingsWriter::saveUrlColumns(const ColumnLayout& layout) {
+  done(write(k::kUrlColumns, columnLayoutText(layout)));
+}
 void SettingsWriter::saveConnectionTimeout(std::string_view text) { done(write(k::kConnectionTimeout, text)); }
 void SettingsWriter::saveResponseTimeout(std::string_view text) { done(write(k::kResponseTimeout, text)); }
 void SettingsWriter::saveMaxFetchTime(std::string_view text) { done(write(k::kMaxFetchTime, text)); }
@@ -175,6 +179,42 @@ void resetToDefaults(Desktop& desktop, const std::string& settingsPath) {
   std::filesystem::remove(settingsPath, ec);
   desktop.processEvents();
   desktop.startProgramCopy({});
+}
+
+std::string columnLayoutText(const ColumnLayout& layout) {
+  std::string out;
+  for (const int column : layout.order) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(column);
+    if (column >= 0 && static_cast<std::size_t>(column) < layout.hidden.size() && layout.hidden[column]) out += 'h';
+  }
+  return out;
+}
+
+ColumnLayout columnLayoutOf(std::string_view text, int columns) {
+  ColumnLayout builtIn;
+  for (int i = 0; i < columns; ++i) builtIn.order.push_back(i);
+  builtIn.hidden.assign(static_cast<std::size_t>(columns), false);
+  ColumnLayout read;
+  read.hidden.assign(static_cast<std::size_t>(columns), false);
+  std::vector<bool> seen(static_cast<std::size_t>(columns), false);
+  std::size_t at = 0;
+  while (at <= text.size() && !text.empty()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    std::string_view item = text.substr(at, end - at);
+    const bool hidden = !item.empty() && item.back() == 'h';
+    if (hidden) item.remove_suffix(1);
+    int column = -1;
+    const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), column);
+    if (ec != std::errc() || ptr != item.data() + item.size() || column < 0 || column >= columns ||
+        seen[static_cast<std::size_t>(column)])
+      return builtIn;
+    seen[static_cast<std::size_t>(column)] = true;
+    read.order.push_back(column);
+    read.hidden[static_cast<std::size_t>(column)] = hidden;
+    at = end + 1;
+  }
+  return static_cast<int>(read.order.size()) == columns ? read : builtIn;
 }
 
 }  // namespace crawlspect

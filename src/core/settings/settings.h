@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/desktop.h"
 #include "core/settings/settings_file.h"
@@ -43,6 +44,8 @@ inline constexpr const char* kRobotsTxt = "RobotsTxt";
 inline constexpr const char* kCheckExternalLinks = "CheckExternalLinks";
 // Beyond the sixteen: the "Check XML sitemaps" box, "1" or "0".
 inline constexpr const char* kCheckXmlSitemaps = "CheckXmlSitemaps";
+// Beyond the sixteen: the "All URLs" table's columns (columnLayoutText).
+inline constexpr const char* kUrlColumns = "UrlColumns";
 }  // namespace settings_key
 
 inline constexpr std::array<const char*, 16> kSettingsKeys = {settings_key::kLeft,
@@ -132,6 +135,19 @@ WindowPlacement storedPlacement(const SettingsFile& file, ScreenSize screen);
 int pageLimitOfText(std::string_view text);
 int clampPageLimit(int value);
 
+// The columns of a table as the user arranged them: the column numbers in
+// the order shown, each with whether it is hidden.
+struct ColumnLayout {
+  std::vector<int> order;
+  std::vector<bool> hidden;  // by column number
+  bool operator==(const ColumnLayout&) const = default;
+};
+// "0,1,4h,2,3": the numbers in the order shown, "h" after a hidden one.
+std::string columnLayoutText(const ColumnLayout& layout);
+// The layout of a stored text, or every column shown in its own order when
+// the text does not name each of the `columns` numbers exactly once.
+ColumnLayout columnLayoutOf(std::string_view text, int columns);
+
 enum class WindowShowState { Normal, Maximized, Minimized };
 
 // The window's change handlers, each writing its key at once. A write that
@@ -167,6 +183,7 @@ class SettingsWriter {
   void saveRobotsTxt(int choice);
   void saveCheckExternalLinks(bool ticked);
   void saveCheckXmlSitemaps(bool ticked);
+  void saveUrlColumns(const ColumnLayout& layout);
 
   // Placement saving, off until armed (after the stored placement is applied).
   // Normal: Left, Top, Height, Width, then WindowState "Normal". Maximized: only

@@ -2,10 +2,13 @@
 
 #include "core/crawl/internal_url_list.h"
 #include "core/platform/regional.h"
+#include "core/platform/text.h"
 #include "core/results/result_lists.h"
+#include "gui/mainwindow/all_urls_tab.h"
 #include "gui/mainwindow/file_dialogs.h"
 #include "gui/mainwindow/result_list_tab.h"
 #include "gui/mainwindow/result_tabs.h"
+#include "gui/mainwindow/url_table_model.h"
 #include "gui/qt_desktop.h"
 
 namespace crawlspect::ui {
@@ -64,6 +67,20 @@ void ExportCommands::exportList(ExportId id) {
   } catch (const FileWriteError& error) {
     m_desktop.showMessage("Crawlspect", error.what(), MessageIcon::Error);
   }
+}
+
+void ExportCommands::exportAllUrls() {
+  const QString chosen = m_files.saveFile("exportUrlsDialog", "CSV File (*.csv);;Excel Workbook (*.xlsx)", "csv",
+                                          QString::fromStdString(m_lastUrlsExportName));
+  if (chosen.isEmpty()) return;
+  m_lastUrlsExportName = chosen.toStdString();
+  const std::string name = lowerAscii(m_lastUrlsExportName);
+  const bool xlsx = name.size() >= 5 && name.compare(name.size() - 5, 5, ".xlsx") == 0;
+  m_tabs.allUrls().model().exportTo(m_lastUrlsExportName, xlsx, m_regional.listSeparator, CsvCells::FormulaSafe,
+                                    [&desktop = m_desktop](const std::string& failure) {
+                                      if (!failure.empty())
+                                        desktop.showMessage("Crawlspect", failure, MessageIcon::Error);
+                                    });
 }
 
 }  // namespace crawlspect::ui

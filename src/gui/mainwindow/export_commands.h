@@ -2,7 +2,7 @@
 // The exports of the result lists to a CSV or text file, from the File menu
 // and from the buttons under the lists: the list as it is on screen (the
 // sitemap: the internal URL list as it stands), to a file the user chooses,
-// the last export's name offered again.
+// the last export's name offered again; the "All URLs" table to CSV or XLSX.
 #include <string>
 
 #include "core/results/csv_export.h"
@@ -25,6 +25,10 @@ class ExportCommands {
 
   // A cancelled dialog writes nothing; a failed write is shown.
   void exportList(ExportId id);
+  // The "All URLs" table as filtered and sorted on screen, to CSV, or to an
+  // Excel workbook when the chosen name ends in ".xlsx"; written away from
+  // the window's thread, a failure shown when it is over.
+  void exportAllUrls();
 
  private:
   const InternalUrlList& m_list;
@@ -33,6 +37,7 @@ class ExportCommands {
   QtDesktop& m_desktop;
   const FileDialogs& m_files;
   std::string m_lastExportName;
+  std::string m_lastUrlsExportName;
 };
 
 }  // namespace crawlspect::ui

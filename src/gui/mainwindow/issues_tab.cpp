@@ -81,6 +81,7 @@ IssuesTab::IssuesTab(QWidget* parent) : QWidget(parent) {
   whole->setContentsMargins(0, 0, 0, 0);
   whole->addWidget(m_issuesView, 1);
   connect(m_issuesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &IssuesTab::announceSelected);
+  connect(m_issuesView, &QAbstractItemView::activated, this, &IssuesTab::issueOpened);
 }
 
 void IssuesTab::setIssues(std::vector<IssueRow> rows) {

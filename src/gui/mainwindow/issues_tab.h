@@ -1,7 +1,8 @@
 #pragma once
 // The "Issues" tab: every rule of the audit with its severity, how many lines
 // of the audit it wrote and what it means, errors first. Picking a rule
-// announces the statement that selects its URLs.
+// announces the statement that selects its URLs; opening one asks for them
+// to be shown.
 #include <QWidget>
 #include <vector>
 
@@ -23,6 +24,8 @@ class IssuesTab : public QWidget {
  signals:
   // urlsSql: "SELECT URL FROM ...", no values; caption: as the audit line starts.
   void issueSelected(const QString& urlsSql, const QString& caption);
+  // A rule was opened (double click, Enter): its URLs are to be shown.
+  void issueOpened();
 
  private:
   void announceSelected();

@@ -114,6 +114,8 @@ void MainMenus::buildFileMenu(QMenuBar* bar, ExportCommands& exports) {
   }
   connect(entry("Export XML Sitemap...", 'E', "exportXmlSitemapAction", {}), &QAction::triggered, this,
           &MainMenus::exportXmlSitemap);
+  connect(entry("Export All URLs...", 'U', "exportAllUrlsAction", {}), &QAction::triggered, this,
+          [&exports] { exports.exportAllUrls(); });
   file->addSeparator();
   // Through the window's close, so that an unsaved crawl is asked about.
   connect(entry("Exit", 'x', "exitAction", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this, [this] {

@@ -50,7 +50,7 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   auto* optionsSplitter = named(new QSplitter(Qt::Vertical, central), "optionsSplitter");
   optionsSplitter->setHandleWidth(5);
   optionsSplitter->addWidget(m_options->ignoreUrlsPanel());
-  m_results = std::make_unique<ResultTabs>(this, m_db, m_list, m_desktop);
+  m_results = std::make_unique<ResultTabs>(this, m_db, m_list, m_desktop, m_settingsFile, m_writer);
   m_exports = std::make_unique<ExportCommands>(m_list, *m_results, m_regional, m_desktop, m_files);
   connect(m_results.get(), &ResultTabs::exportRequested, this, [this](ExportId id) { m_exports->exportList(id); });
   m_results->chartsTab().setPngChooser(
@@ -108,6 +108,7 @@ MainWindow::~MainWindow() {
 void MainWindow::shutDown() {
   m_run->shutdown();
   m_refresh.wait();
+  m_results->closeProject();
   m_store.close();
 }
 

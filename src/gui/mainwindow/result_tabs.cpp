@@ -9,6 +9,8 @@
 
 #include "core/crawl/internal_url_list.h"
 #include "core/results/detail_views.h"
+#include "core/store/database.h"
+#include "gui/mainwindow/all_urls_tab.h"
 #include "gui/mainwindow/audit_view.h"
 #include "gui/mainwindow/charts_tab.h"
 #include "gui/mainwindow/indexability_tab.h"
@@ -58,13 +60,17 @@ const ListTabSpec kListTabs[] = {
 
 }  // namespace
 
-ResultTabs::ResultTabs(QWidget* window, Database& db, const InternalUrlList& list, QtDesktop& desktop)
+ResultTabs::ResultTabs(QWidget* window, Database& db, const InternalUrlList& list, QtDesktop& desktop,
+                       const SettingsFile& settings, SettingsWriter& writer)
     : m_db(db), m_list(list), m_desktop(desktop) {
   m_tabs = named(new QTabWidget(window), "resultTabs");
+  // First: every URL in one table.
+  m_allUrls = new AllUrlsTab(settings, writer, desktop, window);
+  m_tabs->addTab(m_allUrls, "All URLs");
   buildAuditTab(window);
   buildInternalUrlsTab(window);
 
-  // 2 to 7: the grouped lists, each with the pages behind its values.
+  // The grouped lists, each with the pages behind its values.
   for (const ListTabSpec& spec : kListTabs) {
     auto* tab = new ResultListTab(spec.layout, m_db, m_desktop);
     m_listTabs[static_cast<std::size_t>(spec.layout.id)] = tab;
@@ -72,26 +78,30 @@ ResultTabs::ResultTabs(QWidget* window, Database& db, const InternalUrlList& lis
     m_tabs->addTab(tab, spec.tabCaption);
   }
 
-  // 8: every fetch with its status, redirects and the pages linking to it.
+  // Every fetch with its status, redirects and the pages linking to it.
   m_responseCodes = new ResponseCodesTab(m_db, m_desktop);
   m_tabs->addTab(m_responseCodes, "Response Codes");
-  // 9: whether each page can appear in search results, and why not.
+  // Whether each page can appear in search results, and why not.
   m_indexability = new IndexabilityTab(m_desktop);
   m_tabs->addTab(m_indexability, "Indexability");
   // Last: every audit rule with its count, and the charts of the crawl.
   m_issues = new IssuesTab;
-  connect(m_issues, &IssuesTab::issueSelected, this, &ResultTabs::issueSelected);
+  // A picked rule narrows the URL table to its URLs; an opened one shows them.
+  connect(m_issues, &IssuesTab::issueSelected, m_allUrls, [this](const QString& urlsSql, const QString& caption) {
+    m_allUrls->showOnlyUrls(urlsSql, "Issue: " + caption);
+  });
+  connect(m_issues, &IssuesTab::issueOpened, this, [this] { m_tabs->setCurrentWidget(m_allUrls); });
   m_tabs->addTab(m_issues, "Issues");
   m_charts = new ChartsTab(m_desktop);
   m_tabs->addTab(m_charts, "Charts");
 
   m_tabs->setCurrentIndex(0);
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-    if (index == 1) listTab(ResultListId::Links).splitEvenly();
+    if (m_tabs->widget(index) == &listTab(ResultListId::Links)) listTab(ResultListId::Links).splitEvenly();
   });
 }
 
-// 0: SEO Audit, the summary above the report.
+// SEO Audit, the summary above the report.
 void ResultTabs::buildAuditTab(QWidget* window) {
   m_summaryModel = new TableModel(emptySummary(), window);
   m_summaryView = makeListView(window, "summaryView", m_summaryModel);
@@ -118,7 +128,7 @@ void ResultTabs::buildAuditTab(QWidget* window) {
   connect(m_summaryView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultTabs::showPageDetails);
 }
 
-// 1: Internal URLs with the page details.
+// Internal URLs with the page details.
 void ResultTabs::buildInternalUrlsTab(QWidget* window) {
   m_urlModel = new UrlListModel(m_list, window);
   m_internalUrlsView = makeListView(window, "internalUrlsView", m_urlModel);
@@ -153,12 +163,15 @@ void ResultTabs::apply(RefreshResult& result) {
   m_issues->setIssues(std::move(result.issues));
   m_charts->setCharts(result.charts);
   m_auditView->setReport(std::make_shared<const AuditReport>(std::move(result.audit)));
+  if (m_db.isConnected()) m_allUrls->refresh(m_db.path());
 }
 
 void ResultTabs::clearIssuesAndCharts() {
   m_issues->setIssues({});
   m_charts->setCharts(ChartData{});
 }
+
+void ResultTabs::closeProject() { m_allUrls->close(); }
 
 void ResultTabs::splitFoundLinksIfSqueezed() {
   ResultListTab& foundLinks = listTab(ResultListId::Links);

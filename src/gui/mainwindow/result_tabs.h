@@ -1,6 +1,7 @@
 #pragma once
-// The result tabs under the options: the SEO audit (the summary above the
-// report), the internal URLs beside the picked page's details, the six
+// The result tabs under the options: every URL in one table (first), the SEO
+// audit (the summary above the report), the internal URLs beside the picked
+// page's details, the six
 // grouped lists, and the response codes of every fetch. The tabs show what the crawl and each refresh hand them and
 // answer the user's picks and copies themselves; their exports are announced
 // for the window to carry out.
@@ -17,10 +18,13 @@ class QTreeView;
 namespace crawlspect {
 class Database;
 class InternalUrlList;
+class SettingsFile;
+class SettingsWriter;
 }  // namespace crawlspect
 
 namespace crawlspect::ui {
 
+class AllUrlsTab;
 class AuditView;
 class ChartsTab;
 class IssuesTab;
@@ -37,26 +41,28 @@ class ResultTabs : public QObject {
  public:
   // The tab widget and the list models are children of `window`; the caller
   // places the tab widget.
-  ResultTabs(QWidget* window, Database& db, const InternalUrlList& list, QtDesktop& desktop);
+  ResultTabs(QWidget* window, Database& db, const InternalUrlList& list, QtDesktop& desktop,
+             const SettingsFile& settings, SettingsWriter& writer);
 
   QTabWidget* widget() const { return m_tabs; }
   ResultListTab& listTab(ResultListId id) const { return *m_listTabs[static_cast<std::size_t>(id)]; }
   // The Internal URLs list follows the crawl's list through this model.
   UrlListModel& urlModel() const { return *m_urlModel; }
-  // The lists, the summary and the audit of a finished refresh.
+  AllUrlsTab& allUrls() const { return *m_allUrls; }
+  // The lists, the summary and the audit of a finished refresh; the URL
+  // table then reads the project file anew.
   void apply(RefreshResult& result);
   // The issues and the charts show no crawl, until the next refresh.
   void clearIssuesAndCharts();
   ChartsTab& chartsTab() const { return *m_charts; }
+  // Before the project file goes.
+  void closeProject();
   // The Found Links tab shows its links and their sources half and half
   // again once the pages were squeezed out.
   void splitFoundLinksIfSqueezed();
 
  signals:
   void exportRequested(ExportId id);
-  // A rule of the issues overview was picked: the statement that selects its
-  // URLs ("SELECT URL FROM ...", no values) and its caption.
-  void issueSelected(const QString& urlsSql, const QString& caption);
 
  private:
   void buildAuditTab(QWidget* window);
@@ -67,6 +73,7 @@ class ResultTabs : public QObject {
   const InternalUrlList& m_list;
   QtDesktop& m_desktop;
   QTabWidget* m_tabs = nullptr;
+  AllUrlsTab* m_allUrls = nullptr;
   TableModel* m_summaryModel = nullptr;
   QTreeView* m_summaryView = nullptr;
   AuditView* m_auditView = nullptr;
