@@ -1,24 +1,18 @@
 #include "core/results/chart_data.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <string_view>
 
 #include "core/platform/problem_reporter.h"
 #include "core/results/crawl_depth.h"
+#include "core/results/table.h"
 #include "core/store/database.h"
 #include "core/store/statements.h"
 
 namespace crawlspect {
 
 namespace {
-
-long long numberOf(std::string_view text) {
-  long long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 template <typename Read>
 void readChart(std::vector<ChartBar>& bars, ProblemReporter& problems, Read read) {
@@ -61,7 +55,7 @@ ChartData loadChartData(Database& db, const ResponseCounts& counts, ProblemRepor
   readChart(data.responseTimes, problems, [&] {
     db.forEachRow(sql::kSelectCrawlResponseTimes, [&](const RowView& row) {
       char buffer[24];
-      ++data.responseTimes[responseTimeBucket(numberOf(row.text(0, buffer)))].count;
+      ++data.responseTimes[responseTimeBucket(cellNumber(row.text(0, buffer)))].count;
     });
   });
 
@@ -70,7 +64,7 @@ ChartData loadChartData(Database& db, const ResponseCounts& counts, ProblemRepor
       char buffer[24];
       const std::string_view reason = row.text(0);
       data.indexability.push_back({reason.empty() ? "Indexable" : std::string(reason),
-                                   static_cast<std::size_t>(numberOf(row.text(1, buffer)))});
+                                   static_cast<std::size_t>(cellNumber(row.text(1, buffer)))});
     });
   });
 

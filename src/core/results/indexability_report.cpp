@@ -1,6 +1,5 @@
 #include "core/results/indexability_report.h"
 
-#include <charconv>
 #include <filesystem>
 #include <map>
 #include <string_view>
@@ -10,18 +9,13 @@
 #include "core/platform/problem_reporter.h"
 #include "core/platform/text.h"
 #include "core/results/csv_export.h"
+#include "core/results/table.h"
 #include "core/store/database.h"
 #include "core/store/statements.h"
 
 namespace crawlspect {
 
 namespace {
-
-long long numberOf(std::string_view text) {
-  long long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 // A failed statement is reported and its lines so far are dropped.
 template <typename Each>
@@ -73,8 +67,8 @@ IndexabilityCounts countIndexability(Database& db, ProblemReporter& problems) {
   try {
     db.forEachRow(sql::kCountIndexability, [&](const RowView& row) {
       char buffer[24];
-      counts.indexable = static_cast<std::size_t>(numberOf(row.text(0, buffer)));
-      counts.nonIndexable = static_cast<std::size_t>(numberOf(row.text(1, buffer)));
+      counts.indexable = static_cast<std::size_t>(cellNumber(row.text(0, buffer)));
+      counts.nonIndexable = static_cast<std::size_t>(cellNumber(row.text(1, buffer)));
     });
   } catch (const DbError& e) {
     counts = {};
@@ -106,8 +100,8 @@ void appendIndexabilityAudit(AuditReport& report, Database& db, ProblemReporter&
   std::map<std::string, bool, std::less<>> inSitemap;
   if (!eachRow(report, db, sql::kSelectSitemapUrlsForAudit, problems, [&](const RowView& row) {
         char listed[24], indexable[24];
-        sitemapUrls.push_back({std::string(row.text(0)), numberOf(row.text(1, listed)) != 0,
-                               row.isNull(2) ? -1 : static_cast<int>(numberOf(row.text(2, indexable)))});
+        sitemapUrls.push_back({std::string(row.text(0)), cellNumber(row.text(1, listed)) != 0,
+                               row.isNull(2) ? -1 : static_cast<int>(cellNumber(row.text(2, indexable)))});
         inSitemap.emplace(sitemapUrls.back().url, true);
       }))
     return;
@@ -115,14 +109,14 @@ void appendIndexabilityAudit(AuditReport& report, Database& db, ProblemReporter&
   eachRow(report, db, sql::kSelectPagesForIndexabilityAudit, problems, [&](const RowView& row) {
     char b1[24], b2[24], b3[24], b4[24], b5[24];
     const std::string_view url = row.text(0);
-    const long long h1Count = numberOf(row.text(3, b1));
-    const long long status = numberOf(row.text(4, b2));
+    const long long h1Count = cellNumber(row.text(3, b1));
+    const long long status = cellNumber(row.text(4, b2));
     const std::string_view contentType = row.text(5);
     const std::string_view error = row.text(6);
     const std::string_view canonical = row.text(7);
-    const long long words = numberOf(row.text(10, b3));
-    const long long imagesWithoutAlt = numberOf(row.text(11, b4));
-    const bool indexable = numberOf(row.text(12, b5)) == 1;
+    const long long words = cellNumber(row.text(10, b3));
+    const long long imagesWithoutAlt = cellNumber(row.text(11, b4));
+    const bool indexable = cellNumber(row.text(12, b5)) == 1;
     const bool success = status >= 200 && status <= 299 && error.empty();
     const bool judged = success && isHtml(contentType);
     if (judged) {

@@ -1,9 +1,17 @@
 #include "core/results/table.h"
 
+#include <charconv>
+
 #include "core/platform/problem_reporter.h"
 #include "core/store/database.h"
 
 namespace crawlspect {
+
+long long cellNumber(std::string_view text) {
+  long long value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
 
 Table::Table(std::vector<std::string> headers, const std::vector<std::vector<std::string>>& rows)
     : m_headers(std::move(headers)) {

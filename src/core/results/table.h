@@ -12,6 +12,10 @@
 
 namespace crawlspect {
 
+// A whole-number cell of a statement's row as a number; 0 for an empty (NULL)
+// cell or one that does not start with a number.
+long long cellNumber(std::string_view text);
+
 class Database;
 class ProblemReporter;
 
