@@ -3,6 +3,11 @@
 // rows, to sort by each column, to filter, and to reach the last rows.
 // Give it the project refresh_bench leaves behind (refresh_bench PATH); one
 // fetch and one indexability row per page are added to it on the first run.
+// Then the rows are built and stored in the project, as a crawl does at its
+// end (and as the table does on each refresh while the crawl runs), the
+// project is left as a saved one is (LINKS indexes, rollback mode), and the
+// open reads the stored rows. window_refresh_gui_bench then opens the same
+// project in the window.
 //   build-rel/bench/refresh_bench /tmp/big.db && build-rel/bench/url_table_bench /tmp/big.db
 #include <sqlite3.h>
 
@@ -62,6 +67,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   addFetches(argv[1]);
+  {
+    Database writer;
+    writer.connect(argv[1]);
+    const auto start = Clock::now();
+    storeUrlTableRows(writer);
+    std::printf("rows built and stored (the end of a crawl; a refresh during one builds the same): %.0f ms\n",
+                msSince(start));
+    writer.ensureLinkIndexes();
+  }
+  // A saved project is one file in rollback mode, as the window opens it.
+  {
+    sqlite3* saved = nullptr;
+    sqlite3_open(argv[1], &saved);
+    sqlite3_exec(saved, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    sqlite3_close(saved);
+  }
   Database db;
   db.connect(argv[1], true);  // as the window's URL table connects
   UrlTable table(db);
@@ -69,11 +90,11 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   table.rebuild();
   Table rows = table.rows(0, 200);
-  std::printf("open: %zu rows read, first %zu shown in %.0f ms (target <= 1000 ms)\n", table.totalCount(), rows.size(),
+  std::printf("open: %zu rows, first %zu shown in %.0f ms (target <= 1000 ms)\n", table.totalCount(), rows.size(),
               msSince(start));
   start = Clock::now();
   table.rebuild();
-  std::printf("rebuild again (a refresh): %.0f ms\n", msSince(start));
+  std::printf("open again: %.0f ms\n", msSince(start));
   // As the window does once the first rows are shown.
   start = Clock::now();
   table.prepareSearch();

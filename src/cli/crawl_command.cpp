@@ -21,6 +21,7 @@
 #include "core/crawl/run_record.h"
 #include "core/pagefacts/page_record.h"
 #include "core/platform/text.h"
+#include "core/results/url_table.h"
 #include "core/settings/settings.h"
 
 namespace crawlspect::cli {
@@ -211,6 +212,8 @@ int runCrawl(const CrawlOptions& opts) {
   run.setPageStep([&session](const std::string& url, const std::string& text, const HtmlDocument* document) {
     return preparePageRecord(session.db, session.desktop, "Crawlspect", url, text, document);
   });
+  // The saved project's All URLs table then opens without reading every link again.
+  run.setEndStep(storeUrlTableRows);
 
   bool runNeeded = true;
   std::optional<CrawlSettings> settings = given;

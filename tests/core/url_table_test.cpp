@@ -88,6 +88,41 @@ TEST(UrlTable, OneRowPerUrlInListOrderWithItsFactsDepthAndLinks) {
   EXPECT_TRUE(s.table.rows(7, 10).empty());
 }
 
+// A crawl stores the rows with the project; a table over it reads them while
+// the project is as it was then, and builds its own once anything it reads
+// has changed (or when the stored table is not what it should be).
+TEST(UrlTable, ReadsTheRowsACrawlStoredOnlyWhileTheProjectIsUnchanged) {
+  const struct {
+    const char* change;
+    const char* sql;
+  } changes[] = {
+      {"a link",
+       "INSERT INTO LINKS (URL, LINK, FOLLOW, TYPE, ANCHOR) VALUES ('http://a.test/d', 'http://a.test/c', "
+       "'', 'Internal', 'C');"},
+      {"a page", "INSERT INTO PAGES (URL) VALUES ('http://a.test/e');"},
+      {"a heading", "INSERT INTO TAGS (URL, TAG, VALUE) VALUES ('http://a.test/c', 'H1', 'Gamma');"},
+      {"a fetch dropped", "DELETE FROM RESPONSES WHERE EXTERNAL = 1;"},
+      {"a verdict", "DELETE FROM PAGE_SIGNALS WHERE URL = 'http://a.test/b';"},
+      {"a URL kept out", "INSERT INTO ROBOTS_BLOCKED (URL) VALUES ('http://a.test/secret');"},
+      {"the stored table's columns", "ALTER TABLE URL_TABLE ADD COLUMN EXTRA TEXT;"},
+  };
+  for (const auto& [change, sql] : changes) {
+    SmallCrawl s;
+    s.table.rebuild();
+    const crawlspect::Table built = s.table.rows(0, 100);
+    crawlspect::storeUrlTableRows(s.f.db);
+    s.table.rebuild();
+    EXPECT_EQ(s.table.rows(0, 100).rows(), built.rows()) << change;
+    // What is shown now comes from the stored rows.
+    s.f.db.execute("UPDATE URL_TABLE SET TITLE = 'stored' WHERE ADDRESS = 'http://a.test/';");
+    s.table.rebuild();
+    EXPECT_EQ(s.column(UrlColumn::Title, 0, 1), (Strings{"stored"})) << change;
+    s.f.db.executeScript(sql);
+    s.table.rebuild();
+    EXPECT_EQ(s.column(UrlColumn::Title, 0, 1), (Strings{"Home"})) << change;
+  }
+}
+
 TEST(UrlTable, SortsEveryColumnBySqlKeepingListOrderForTies) {
   SmallCrawl s;
   s.table.rebuild();

@@ -369,6 +369,13 @@ void CrawlRun::checkExternalLinks() {
 
 void CrawlRun::endOfRun() {
   const RunEnd end = m_stopRequested.load() ? RunEnd::Stopped : RunEnd::Complete;
+  if (m_endStep) {
+    try {
+      m_endStep(m_store.database());
+    } catch (const DbError& e) {
+      m_desktop.runOnMain([this, message = statementErrorReport(e.what())] { m_observer.pageFailed(message); });
+    }
+  }
   // The run's request rate is the run's: a page analysed afterwards with the
   // same fetcher does not wait for it.
   m_fetcher.setMaxRate(0);

@@ -21,6 +21,7 @@
 
 namespace crawlspect {
 
+class Database;
 class Desktop;
 class HtmlDocument;
 struct FetchOutcome;
@@ -140,6 +141,12 @@ class CrawlRun : private LinkSink {
   CrawlRun& operator=(const CrawlRun&) = delete;
 
   void setPageStep(PageStep step) { m_pageStep = std::move(step); }
+  // The end step: runs on the crawl thread with the project once the run's
+  // pages and checks are all in (a stopped run's too), before the run counts
+  // as ended; what the project's readers want made once from the whole crawl.
+  // A DbError it raises is shown as a failure and the run ends as it would.
+  using EndStep = std::function<void(Database& project)>;
+  void setEndStep(EndStep step) { m_endStep = std::move(step); }
 
   // Main thread, while Idle: empties the list, gives the project a fresh
   // start and starts the crawl thread. Its first step is a fetch of the start
@@ -198,6 +205,7 @@ class CrawlRun : private LinkSink {
   PageFetcher& m_fetcher;
   RegionalSettings m_regional;
   PageStep m_pageStep;
+  EndStep m_endStep;
 
   std::atomic<RunState> m_state{RunState::Idle};
   std::atomic<bool> m_stopRequested{false};

@@ -61,12 +61,36 @@ constexpr const char* kClassConditions[kUrlClassCount] = {"1",
                                                           "NON_INDEXABLE = 1",
                                                           "BLOCKED = 1"};
 
-constexpr const char* kCreateRows =
-    "CREATE TEMP TABLE URL_ROWS (ORD INTEGER PRIMARY KEY, ADDRESS TEXT, STATUS INTEGER, INDEXABILITY TEXT, "
+// Where the rows are built: a TEMP table of the reading connection, or the
+// project's own table, which a crawl stores at its end with what it was built
+// from (kStoredStamp), so that a table over the project later reads it as it
+// stands while the project has not changed since.
+constexpr const char* kTempRows = "temp.URL_ROWS";
+constexpr const char* kStoredRows = "main.URL_TABLE";
+constexpr const char* kStoredStamp = "main.URL_TABLE_STAMP";
+
+// The columns after "CREATE TABLE name (".
+constexpr const char* kRowsTableColumns =
+    "ORD INTEGER PRIMARY KEY, ADDRESS TEXT, STATUS INTEGER, INDEXABILITY TEXT, "
     "CONTENT_TYPE TEXT, TITLE TEXT, TITLE_LENGTH INTEGER, DESCRIPTION TEXT, DESCRIPTION_LENGTH INTEGER, H1 TEXT, "
     "H1_COUNT INTEGER, WORD_COUNT INTEGER, RESPONSE_TIME INTEGER, SIZE INTEGER, DEPTH INTEGER, INLINKS INTEGER, "
     "OUTLINKS INTEGER, CANONICAL TEXT, REDIRECT_TO TEXT, IS_HTML INTEGER, FAILED INTEGER, NON_INDEXABLE INTEGER, "
     "BLOCKED INTEGER, FIRST_LINK INTEGER, LAST_LINK INTEGER);";
+// Its column names in order, as pragma_table_info lists them.
+constexpr const char* kRowsTableNames =
+    "ORD,ADDRESS,STATUS,INDEXABILITY,CONTENT_TYPE,TITLE,TITLE_LENGTH,DESCRIPTION,DESCRIPTION_LENGTH,H1,H1_COUNT,"
+    "WORD_COUNT,RESPONSE_TIME,SIZE,DEPTH,INLINKS,OUTLINKS,CANONICAL,REDIRECT_TO,IS_HTML,FAILED,NON_INDEXABLE,BLOCKED,"
+    "FIRST_LINK,LAST_LINK";
+
+// What the rows are built from, in one text: the last rowid of each table
+// read (LINKS and TAGS only ever grow) and the number of rows of each table a
+// run may also take rows from (a resumed run drops its external checks).
+constexpr std::string_view kSelectSourceStamp =
+    "SELECT (SELECT coalesce(MAX(rowid), 0) FROM LINKS) || ' ' || (SELECT coalesce(MAX(rowid), 0) FROM TAGS) || ' ' "
+    "|| (SELECT COUNT(*) || '/' || coalesce(MAX(rowid), 0) FROM PAGES) || ' ' "
+    "|| (SELECT COUNT(*) || '/' || coalesce(MAX(rowid), 0) FROM RESPONSES) || ' ' "
+    "|| (SELECT COUNT(*) || '/' || coalesce(MAX(rowid), 0) FROM PAGE_SIGNALS) || ' ' "
+    "|| (SELECT COUNT(*) || '/' || coalesce(MAX(rowid), 0) FROM ROBOTS_BLOCKED);";
 constexpr const char* kRowColumns =
     "ADDRESS, STATUS, INDEXABILITY, CONTENT_TYPE, TITLE, TITLE_LENGTH, DESCRIPTION, DESCRIPTION_LENGTH, H1, "
     "H1_COUNT, WORD_COUNT, RESPONSE_TIME, SIZE, DEPTH, INLINKS, OUTLINKS, CANONICAL, REDIRECT_TO, IS_HTML, FAILED, "
@@ -83,7 +107,7 @@ constexpr const char* kRowColumns =
 // The pages of the internal list, in list order, with their latest fetch and
 // latest indexability verdict.
 constexpr std::string_view kInsertPageRows =
-    "INSERT INTO temp.URL_ROWS (ADDRESS, STATUS, CONTENT_TYPE, RESPONSE_TIME, SIZE, REDIRECT_TO, IS_HTML, FAILED, "
+    "INSERT INTO {rows} (ADDRESS, STATUS, CONTENT_TYPE, RESPONSE_TIME, SIZE, REDIRECT_TO, IS_HTML, FAILED, "
     "INDEXABILITY, TITLE, TITLE_LENGTH, DESCRIPTION, DESCRIPTION_LENGTH, H1, H1_COUNT, WORD_COUNT, DEPTH, INLINKS, "
     "OUTLINKS, CANONICAL, NON_INDEXABLE, BLOCKED, FIRST_LINK, LAST_LINK) "
     "SELECT P.URL, " CRAWLSPECT_FETCH_FACTS
@@ -100,7 +124,7 @@ constexpr std::string_view kInsertPageRows =
 // The internal URLs robots.txt kept out of the list (when the run obeyed it),
 // then the external links checked, each once, in the order fetched.
 constexpr std::string_view kInsertFetchRows =
-    "INSERT INTO temp.URL_ROWS (ADDRESS, STATUS, CONTENT_TYPE, RESPONSE_TIME, SIZE, REDIRECT_TO, IS_HTML, FAILED, "
+    "INSERT INTO {rows} (ADDRESS, STATUS, CONTENT_TYPE, RESPONSE_TIME, SIZE, REDIRECT_TO, IS_HTML, FAILED, "
     "INDEXABILITY, DEPTH, INLINKS, OUTLINKS, NON_INDEXABLE, BLOCKED) "
     "SELECT R.URL, " CRAWLSPECT_FETCH_FACTS
     "CASE S.INDEXABLE WHEN 1 THEN 'Indexable' WHEN 0 THEN 'Non-indexable: ' || S.REASON ELSE '' END, "
@@ -141,11 +165,44 @@ std::string columnList() {
   return out;
 }
 
-const std::string& pageSelect() {
+// The statement with each "{rows}" naming the rows' table.
+std::string onRows(std::string_view sql, std::string_view rowsTable) {
+  std::string out(sql);
+  for (std::size_t at = out.find("{rows}"); at != std::string::npos; at = out.find("{rows}", at + rowsTable.size()))
+    out.replace(at, 6, rowsTable);
+  return out;
+}
+
+std::string pageSelect(std::string_view rowsTable) {
   static const std::string text = "SELECT " + columnList() +
-                                  " FROM temp.URL_VIEW V JOIN temp.URL_ROWS U ON U.ORD = V.ORD "
+                                  " FROM temp.URL_VIEW V JOIN {rows} U ON U.ORD = V.ORD "
                                   "WHERE V.POS > ? AND V.POS <= ? ORDER BY V.POS;";
-  return text;
+  return onRows(text, rowsTable);
+}
+
+void computeLinkFacts(Database& db);
+
+// Reads the project's tables into rowsTable, made anew.
+void buildRows(Database& db, std::string_view rowsTable) {
+  // The rows live in a temporary file behind the connection's page cache,
+  // not wholly in memory.
+  db.executeScript(onRows("PRAGMA temp_store=FILE; DROP TABLE IF EXISTS {rows}; CREATE TABLE {rows} (", rowsTable) +
+                   kRowsTableColumns);
+  computeLinkFacts(db);
+  db.execute(onRows(kInsertPageRows, rowsTable));
+  db.execute(onRows(kInsertFetchRows, rowsTable));
+  db.executeScript("DROP TABLE temp.URL_LINK_FACTS; DROP TABLE temp.URL_OTHER_FACTS;");
+}
+
+// Whether the project holds rows a crawl stored that still match it.
+bool storedRowsCurrent(Database& db) {
+  if (!db.hasTable("URL_TABLE") || !db.hasTable("URL_TABLE_STAMP")) return false;
+  // A file from elsewhere may hold anything under these names.
+  if (db.query("SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('URL_TABLE') ORDER BY cid);")
+          .text(0, 0) != kRowsTableNames)
+    return false;
+  const QueryResult stamp = db.query(std::string("SELECT STAMP FROM ") + kStoredStamp + ";");
+  return stamp.rows.size() == 1 && stamp.text(0, 0) == db.query(kSelectSourceStamp).text(0, 0);
 }
 
 }  // namespace
@@ -161,13 +218,15 @@ const std::vector<std::string>& urlTableHeaders() {
 
 const char* urlClassCaption(UrlClass shown) { return kClassCaptions[static_cast<std::size_t>(shown)]; }
 
+namespace {
+
 // The crawl is breadth-first in list order and each page's links are stored
 // in that order, so one pass over LINKS in the order found meets a page's
 // links only after the link that brought the page into the list: a URL's
 // depth is its first linking page's depth + 1, the start URL's 0. The same
 // pass counts each URL's links in and out.
-void UrlTable::computeLinkFacts() {
-  m_db.executeScript(
+void computeLinkFacts(Database& db) {
+  db.executeScript(
       "DROP TABLE IF EXISTS temp.URL_LINK_FACTS; DROP TABLE IF EXISTS temp.URL_OTHER_FACTS;"
       "CREATE TEMP TABLE URL_LINK_FACTS (PAGE INTEGER PRIMARY KEY, DEPTH INTEGER, INLINKS INTEGER, OUTLINKS INTEGER, "
       "FIRST_LINK INTEGER, LAST_LINK INTEGER);"
@@ -177,7 +236,7 @@ void UrlTable::computeLinkFacts() {
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> pageOf;
   std::vector<std::string> pageRowids;
   std::vector<LinkFacts> pages;
-  m_db.forEachRow("SELECT rowid, URL FROM PAGES ORDER BY rowid;", [&](const RowView& row) {
+  db.forEachRow("SELECT rowid, URL FROM PAGES ORDER BY rowid;", [&](const RowView& row) {
     char buffer[24];
     if (pageOf.emplace(std::string(row.text(1)), pages.size()).second) {
       pageRowids.emplace_back(row.text(0, buffer));
@@ -194,7 +253,7 @@ void UrlTable::computeLinkFacts() {
   };
   LinkFacts* source = nullptr;
   std::string sourceUrl;
-  m_db.forEachRow("SELECT URL, LINK, rowid FROM LINKS ORDER BY rowid;", [&](const RowView& row) {
+  db.forEachRow("SELECT URL, LINK, rowid FROM LINKS ORDER BY rowid;", [&](const RowView& row) {
     const std::string_view from = row.text(0);
     const std::string_view link = row.text(1);
     if (from.empty()) {  // the start URL's own row
@@ -216,7 +275,7 @@ void UrlTable::computeLinkFacts() {
     ++target.inlinks;
     if (target.depth < 0 && source->depth >= 0) target.depth = source->depth + 1;
   });
-  const bool batch = m_db.beginBatch();
+  const bool batch = db.beginBatch();
   try {
     // In PAGES order, so that each row is appended to the table's end.
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -224,34 +283,52 @@ void UrlTable::computeLinkFacts() {
       const std::string depth = std::to_string(f.depth), in = std::to_string(f.inlinks),
                         out = std::to_string(f.outlinks), first = std::to_string(f.firstLink),
                         last = std::to_string(f.lastLink);
-      m_db.execute(kInsertLinkFacts, {pageRowids[i], f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in),
-                                      BoundValue(out), BoundValue(first), BoundValue(last)});
+      db.execute(kInsertLinkFacts, {pageRowids[i], f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in),
+                                    BoundValue(out), BoundValue(first), BoundValue(last)});
     }
     for (const auto& [url, f] : others) {
       const std::string depth = std::to_string(f.depth), in = std::to_string(f.inlinks);
-      m_db.execute(kInsertOtherFacts, {url, f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in)});
+      db.execute(kInsertOtherFacts, {url, f.depth < 0 ? BoundValue() : BoundValue(depth), BoundValue(in)});
     }
   } catch (...) {
-    if (batch) m_db.endBatch();
+    if (batch) db.endBatch();
     throw;
   }
-  if (batch) m_db.endBatch();
+  if (batch) db.endBatch();
+}
+
+}  // namespace
+
+void storeUrlTableRows(Database& project) {
+  const bool batch = project.beginBatch();
+  try {
+    // The stamp is read first: rows that a writer adds meanwhile make it
+    // older than the rows, never the other way round.
+    const std::string stamp = project.query(kSelectSourceStamp).text(0, 0);
+    project.executeScript(std::string("DROP TABLE IF EXISTS ") + kStoredStamp + ";");
+    buildRows(project, kStoredRows);
+    project.executeScript(std::string("CREATE TABLE ") + kStoredStamp + " (STAMP TEXT);");
+    project.execute(std::string("INSERT INTO ") + kStoredStamp + " (STAMP) VALUES (?);", {stamp});
+  } catch (...) {
+    if (batch) project.endBatch();
+    throw;
+  }
+  if (batch) project.endBatch();
 }
 
 void UrlTable::rebuild(const std::optional<UrlQuery>& query) {
   m_built = false;
   m_rowCount = m_totalCount = 0;
-  // The rows live in a temporary file behind the connection's page cache,
-  // not wholly in memory.
-  m_db.executeScript("PRAGMA temp_store=FILE; DROP TABLE IF EXISTS temp.URL_VIEW; DROP TABLE IF EXISTS temp.URL_ROWS;");
-  m_db.executeScript(kCreateRows);
-  computeLinkFacts();
-  m_db.execute(kInsertPageRows);
-  m_db.execute(kInsertFetchRows);
-  m_db.executeScript(
-      "DROP TABLE temp.URL_LINK_FACTS; DROP TABLE temp.URL_OTHER_FACTS; DROP TABLE IF EXISTS temp.URL_SEARCH;");
+  m_db.executeScript("DROP TABLE IF EXISTS temp.URL_VIEW; DROP TABLE IF EXISTS temp.URL_SEARCH;");
   m_searchBuilt = false;
-  m_totalCount = static_cast<std::size_t>(std::stoull(m_db.query("SELECT COUNT(*) FROM temp.URL_ROWS;").text(0, 0)));
+  if (storedRowsCurrent(m_db)) {
+    m_db.executeScript("DROP TABLE IF EXISTS temp.URL_ROWS;");
+    m_rows = kStoredRows;
+  } else {
+    buildRows(m_db, kTempRows);
+    m_rows = kTempRows;
+  }
+  m_totalCount = static_cast<std::size_t>(std::stoull(m_db.query("SELECT COUNT(*) FROM " + m_rows + ";").text(0, 0)));
   m_built = true;
   apply(query ? *query : m_query);
 }
@@ -263,8 +340,8 @@ void UrlTable::prepareSearch() {
     text += std::string(text.empty() ? "" : " || char(10) || ") + "coalesce(" + c.column + ", '')";
   m_db.executeScript(
       "DROP TABLE IF EXISTS temp.URL_SEARCH; CREATE TEMP TABLE URL_SEARCH (ORD INTEGER PRIMARY KEY, TEXT TEXT);");
-  m_db.execute("INSERT INTO temp.URL_SEARCH (ORD, TEXT) SELECT ORD, lower(" + text +
-               ") FROM temp.URL_ROWS ORDER BY ORD;");
+  m_db.execute("INSERT INTO temp.URL_SEARCH (ORD, TEXT) SELECT ORD, lower(" + text + ") FROM " + m_rows +
+               " ORDER BY ORD;");
   m_searchBuilt = true;
 }
 
@@ -299,7 +376,7 @@ std::size_t UrlTable::apply(const UrlQuery& query) {
   }
   order += "ORD";
   const std::string sql =
-      "INSERT INTO temp.URL_VIEW (ORD) SELECT ORD FROM temp.URL_ROWS WHERE " + where + " ORDER BY " + order + ";";
+      "INSERT INTO temp.URL_VIEW (ORD) SELECT ORD FROM " + m_rows + " WHERE " + where + " ORDER BY " + order + ";";
   if (needle.empty())
     m_db.execute(sql);
   else
@@ -313,7 +390,7 @@ Table UrlTable::rows(std::size_t offset, std::size_t limit) {
   if (!m_built) return out;
   const std::string from = std::to_string(offset), to = std::to_string(offset + limit);
   std::vector<std::string> cells(kUrlColumnCount);
-  m_db.forEachRow(pageSelect(), {from, to}, [&](const RowView& row) {
+  m_db.forEachRow(pageSelect(m_rows), {from, to}, [&](const RowView& row) {
     char buffer[24];
     for (std::size_t i = 0; i < kUrlColumnCount; ++i) cells[i].assign(row.text(i, buffer));
     out.addRow(cells);
@@ -324,14 +401,14 @@ Table UrlTable::rows(std::size_t offset, std::size_t limit) {
 void UrlTable::forEachRow(const std::function<void(const RowView&)>& onRow) {
   if (!m_built) return;
   const std::string to = std::to_string(m_rowCount);
-  m_db.forEachRow(pageSelect(), {"0", to}, onRow);
+  m_db.forEachRow(pageSelect(m_rows), {"0", to}, onRow);
 }
 
 namespace {
 
 constexpr std::string_view kSelectDetailRow =
     "SELECT INDEXABILITY, DEPTH, INLINKS, OUTLINKS, FIRST_LINK, LAST_LINK "
-    "FROM temp.URL_ROWS WHERE ADDRESS = ? ORDER BY ORD LIMIT 1;";
+    "FROM {rows} WHERE ADDRESS = ? ORDER BY ORD LIMIT 1;";
 constexpr std::string_view kSelectDetailFetch =
     "SELECT STATUS, FINAL_STATUS, FINAL_URL, HOPS, CONTENT_TYPE, BYTES, TTFB_MS, TIME_MS, ERROR, RETRIES "
     "FROM RESPONSES WHERE URL = ? ORDER BY rowid DESC LIMIT 1;";
@@ -369,7 +446,7 @@ UrlDetails UrlTable::details(const std::string& url) {
                  Table({"Link URL", "Anchor Text", "Type", "Follow"}), Table({"Hop", "Redirects To", "Status"})};
   if (!m_built) return out;
   std::string firstLink, lastLink;
-  m_db.forEachRow(kSelectDetailRow, {url}, [&](const RowView& row) {
+  m_db.forEachRow(onRows(kSelectDetailRow, m_rows), {url}, [&](const RowView& row) {
     char buffer[24];
     out.facts.addRow({"Indexability", row.text(0)});
     out.facts.addRow({"Depth", row.text(1, buffer)});

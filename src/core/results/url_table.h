@@ -3,7 +3,8 @@
 // then the URLs robots.txt kept out of it, then the external links that were
 // checked, each with its status, indexability, page facts, depth and link
 // counts. The rows are built once per refresh into a TEMP table of the
-// reading connection it is given; a sort, a quick filter and a class filter
+// reading connection it is given (or read from the project, where its crawl
+// stored them and nothing changed since: storeUrlTableRows); a sort, a quick filter and a class filter
 // make an ordered view of them, read a window of rows at a time, so that no
 // caller ever holds the whole table.
 #include <cstddef>
@@ -106,14 +107,20 @@ class UrlTable {
   UrlDetails details(const std::string& url);
 
  private:
-  void computeLinkFacts();
   Database& m_db;
+  std::string m_rows;  // the table the rows are read from
   UrlQuery m_query;
   bool m_built = false;
   bool m_searchBuilt = false;  // every row's cells in one text, for a filter in any column
   std::size_t m_rowCount = 0;
   std::size_t m_totalCount = 0;
 };
+
+// Builds the rows into the project itself, with what they were built from,
+// so that a UrlTable over the project reads them as they stand instead of
+// building its own while the project's tables stay as they were: a crawl
+// does it once its pages are in. Needs a writable connection; raises DbError.
+void storeUrlTableRows(Database& project);
 
 // The view as CSV (header line, then every row; a byte order mark first and
 // CR LF line ends, as every export) and as an XLSX workbook of one sheet,

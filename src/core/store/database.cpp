@@ -741,6 +741,18 @@ void copyUntrustedProject(const std::string& source, const std::string& dest, in
   openCheckedProject(from, source, lockWaitMs);
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(dest + suffix, ec);
+  // A file in rollback mode holds the whole project, and no writer can
+  // change it while the read begun above holds its shared lock: its bytes
+  // are copied as they stand, several times quicker than page by page. In
+  // WAL mode committed pages may still be in the -wal file, which only
+  // SQLite reads right.
+  if (lowerAscii(oneText(from.db, "PRAGMA journal_mode;", "")) != "wal") {
+    if (std::filesystem::copy_file(source, dest, std::filesystem::copy_options::overwrite_existing, ec)) {
+      sqlite3_exec(from.db, "COMMIT;", nullptr, nullptr, nullptr);
+      return;
+    }
+    std::filesystem::remove(dest, ec);
+  }
   Connection to;
   if (sqlite3_open_v2(dest.c_str(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)

@@ -79,14 +79,16 @@ inline constexpr int kSchemaVersion = 3;
 // The indexes the grouped and looked-up LINKS statements read.
 extern const char* const kLinkIndexes;
 
-// Copies a project file that may come from anyone to dest (replaced) through
-// SQLite, never byte by byte: the file is opened read-only with its schema
+// Copies a project file that may come from anyone to dest (replaced) as one
+// consistent state, never torn by a writer: the file is opened read-only with its schema
 // distrusted (no functions from views or triggers, defensive mode), read in
 // one read transaction (a lock held by another writer is waited for up to
 // lockWait), and refused unless PAGES, TAGS and LINKS are tables with their
 // columns, the tables of later versions (and PAGE_SIGNALS) are missing or
 // tables with theirs (a RESPONSES of an older version without RETRIES), and
-// there is no trigger. Raises DbError with the reason.
+// there is no trigger. Within that read its bytes are copied (rollback
+// mode), or its pages through SQLite (WAL mode, where the -wal file holds
+// part of it). Raises DbError with the reason.
 void copyUntrustedProject(const std::string& source, const std::string& dest, int lockWaitMs);
 
 class Database {

@@ -93,6 +93,11 @@ AllUrlsTab::AllUrlsTab(const SettingsFile& settings, SettingsWriter& writer, QtD
   for (std::size_t c = 0; c < kUrlColumnCount; ++c)
     header->resizeSection(static_cast<int>(c), startingWidth(static_cast<UrlColumn>(c)));
   m_view->setSortingEnabled(true);
+  m_model->setShownRows([this] {
+    const int top = m_view->indexAt(QPoint(1, 1)).row();
+    const int bottom = m_view->indexAt(QPoint(1, m_view->viewport()->height() - 2)).row();
+    return std::pair{top, bottom};
+  });
   addCopyMenu(m_view, "Copy URL", "copyAllUrlsAddressAction", desktop,
               [this](std::optional<std::size_t> row) -> std::optional<std::string> {
                 if (!row) return std::nullopt;

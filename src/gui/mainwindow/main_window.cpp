@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/pagefacts/page_record.h"
+#include "core/results/url_table.h"
 #include "gui/mainwindow/charts_tab.h"
 #include "gui/mainwindow/export_commands.h"
 #include "gui/mainwindow/lookup_menu.h"
@@ -33,7 +34,9 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
       m_hosts(ServiceHosts::from(m_settingsFile)),
       m_writer(m_settingsFile, m_desktop, "Crawlspect"),
       m_store(m_db, m_desktop, m_setup.dataFolder, m_setup.templatePath),
-      m_refresh(m_db, m_list, m_regional, m_desktop, [this](RefreshResult& result) { m_results->apply(result); }) {
+      m_refresh(
+          m_db, m_list, m_regional, m_desktop, [this](RefreshResult& result) { return m_results->apply(result); },
+          [this](const std::string& projectPath) { m_results->refreshUrlTable(projectPath); }) {
   setObjectName("mainWindow");
   resize(983, 545);
 
@@ -96,6 +99,8 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   m_run->setPageStep([this](const std::string& url, const std::string& text, const HtmlDocument* document) {
     return preparePageRecord(m_db, m_desktop, "Crawlspect", url, text, document);
   });
+  // The All URLs table of a finished crawl, saved with the project, opens without reading every link again.
+  m_run->setEndStep(storeUrlTableRows);
 }
 
 MainWindow::~MainWindow() {

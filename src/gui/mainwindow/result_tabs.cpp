@@ -155,16 +155,26 @@ void ResultTabs::showPageDetails() {
   m_pageDetails->show(lookupPageDetails(m_db, m_list.url(*row), m_desktop));
 }
 
-void ResultTabs::apply(RefreshResult& result) {
-  for (ResultListTab* tab : m_listTabs) tab->setValues(std::move(result.lists[static_cast<std::size_t>(tab->id())]));
-  m_summaryModel->setTable(std::move(result.summary));
-  m_responseCodes->setResponses(std::move(result.responseRows));
-  m_indexability->setSignals(std::move(result.pageSignals));
-  m_issues->setIssues(std::move(result.issues));
-  m_charts->setCharts(result.charts);
-  m_auditView->setReport(std::make_shared<const AuditReport>(std::move(result.audit)));
-  if (m_db.isConnected()) m_allUrls->refresh(m_db.path());
+std::vector<std::function<void()>> ResultTabs::apply(RefreshResult& result) {
+  // The result outlives the steps (ResultRefresh keeps it until the last).
+  RefreshResult* shown = &result;
+  return {
+      [this, shown] {
+        for (ResultListTab* tab : m_listTabs)
+          tab->setValues(std::move(shown->lists[static_cast<std::size_t>(tab->id())]));
+        m_summaryModel->setTable(std::move(shown->summary));
+      },
+      [this, shown] { m_responseCodes->setResponses(std::move(shown->responseRows)); },
+      [this, shown] { m_indexability->setSignals(std::move(shown->pageSignals)); },
+      [this, shown] {
+        m_issues->setIssues(std::move(shown->issues));
+        m_charts->setCharts(shown->charts);
+        m_auditView->setReport(std::make_shared<const AuditReport>(std::move(shown->audit)));
+      },
+  };
 }
+
+void ResultTabs::refreshUrlTable(const std::string& projectPath) { m_allUrls->refresh(projectPath); }
 
 void ResultTabs::clearIssuesAndCharts() {
   m_issues->setIssues({});

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/results/csv_export.h"
 #include "core/results/result_lists.h"
@@ -49,9 +52,11 @@ class ResultTabs : public QObject {
   // The Internal URLs list follows the crawl's list through this model.
   UrlListModel& urlModel() const { return *m_urlModel; }
   AllUrlsTab& allUrls() const { return *m_allUrls; }
-  // The lists, the summary and the audit of a finished refresh; the URL
-  // table then reads the project file anew.
-  void apply(RefreshResult& result);
+  // The steps that show the lists, the summary, the tabs and the audit of a
+  // finished refresh, a tab or two in each.
+  std::vector<std::function<void()>> apply(RefreshResult& result);
+  // The All URLs table reads the project file anew, on its own thread.
+  void refreshUrlTable(const std::string& projectPath);
   // The issues and the charts show no crawl, until the next refresh.
   void clearIssuesAndCharts();
   ChartsTab& chartsTab() const { return *m_charts; }

@@ -150,10 +150,16 @@ void UrlTableModel::applyCount(std::uint64_t generation, bool replaced, std::siz
   }
   m_rows = count;
   keepPage(0, std::move(first));
-  if (replaced)
+  if (replaced) {
     endResetModel();
-  else if (m_rows > 0)
-    emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+  } else if (m_rows > 0) {
+    // A view works out the area of every row named, which takes long for a
+    // hundred thousand; the rows it does not show are read anew anyway.
+    auto [first, last] = m_shownRows ? m_shownRows() : std::pair{0, m_rows - 1};
+    first = std::clamp(first, 0, m_rows - 1);
+    last = last < 0 ? std::min(m_rows - 1, first + kPageRows) : std::clamp(last, first, m_rows - 1);
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+  }
   emit rowsReplaced();
 }
 

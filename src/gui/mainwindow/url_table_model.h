@@ -18,6 +18,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/results/csv_cells.h"
 #include "core/results/url_table.h"
@@ -53,6 +54,11 @@ class UrlTableModel : public QAbstractTableModel {
   using ExportDone = std::function<void(const std::string& failure)>;
   void exportTo(const std::string& fileName, bool xlsx, char separator, CsvCells cells, ExportDone done);
 
+  // The rows a view shows now (first, last; -1 when none): a refresh tells
+  // the view of changes in those rows only, since every other row is read
+  // anew when it comes into view. Without it, every row is changed.
+  using ShownRows = std::function<std::pair<int, int>()>;
+  void setShownRows(ShownRows shownRows) { m_shownRows = std::move(shownRows); }
   // True while work handed to the model's thread has not come back.
   bool busy() const { return m_pendingJobs > 0; }
   // Every row before the filters.
@@ -88,6 +94,7 @@ class UrlTableModel : public QAbstractTableModel {
   void applyCount(std::uint64_t generation, bool replaced, std::size_t rows, std::size_t total, Table first);
 
   UrlQuery m_query;
+  ShownRows m_shownRows;
   std::uint64_t m_generation = 0;  // of the sort and filter: a result of an older one is dropped
   int m_rows = 0;
   std::size_t m_total = 0;
