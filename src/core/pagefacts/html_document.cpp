@@ -79,6 +79,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -626,6 +627,15 @@ struct KeptParse {
   xmlSAXHandler builder{};  // libxml2's own tree builder, which does the work
   PageTally* tally = nullptr;
   bool inWord = false;  // the rendered text so far ends inside a word
+  // While tallying: the elements open at this point of the parse, innermost
+  // last, each with whether a reader sees text inside it (it and every
+  // element around it rendered), so that a run of text looks up one flag
+  // rather than every element around it.
+  struct OpenElement {
+    const xmlNode* node;
+    bool rendered;
+  };
+  std::vector<OpenElement> open;
 
   static KeptParse& of(void* ctx) { return *static_cast<KeptParse*>(static_cast<htmlParserCtxtPtr>(ctx)->_private); }
   static bool among(std::span<const std::string_view> list, const xmlChar* name) {
@@ -699,9 +709,16 @@ bool makesWord(char32_t c) {
   return !(c <= 0xBF || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x206F));
 }
 
-void countWords(KeptParse& parse, const xmlNode* parent, std::string_view text) {
+// Whether a reader sees text inside parent.
+bool seenInside(const KeptParse& parse, const xmlNode* parent) {
+  if (!parse.open.empty() && parse.open.back().node == parent) return parse.open.back().rendered;
   for (const xmlNode* a = parent; isElement(a); a = a->parent)
-    if (!isRendered(a)) return;
+    if (!isRendered(a)) return false;
+  return true;
+}
+
+void countWords(KeptParse& parse, const xmlNode* parent, std::string_view text) {
+  if (!seenInside(parse, parent)) return;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = nextCharacter(text, i);
     if (separatesInText(c)) {
@@ -714,6 +731,7 @@ void countWords(KeptParse& parse, const xmlNode* parent, std::string_view text) 
 }
 
 void countElement(KeptParse& parse, const xmlNode* element, const xmlChar** attributes) {
+  if (isElement(element)) parse.open.push_back({element, seenInside(parse, element->parent) && isRendered(element)});
   if (separatesWords(element)) parse.inWord = false;
   if (nameOf(element) != "img" || insideTextOnlyElement(element)) return;
   ++parse.tally->images;
@@ -736,6 +754,12 @@ void keptEnd(void* ctx, const xmlChar* name) {
   KeptParse& parse = KeptParse::of(ctx);
   xmlNode* ended = ctxt->node;
   if (isElement(ended) && separatesWords(ended)) parse.inWord = false;
+  if (parse.tally) {
+    // Ended with whatever the parser left open inside it.
+    const auto it = std::find_if(parse.open.rbegin(), parse.open.rend(),
+                                 [ended](const KeptParse::OpenElement& e) { return e.node == ended; });
+    if (it != parse.open.rend()) parse.open.erase(std::prev(it.base()), parse.open.end());
+  }
   parse.builder.endElement(ctx, name);
   const bool closed = isElement(ended) && ctxt->node != ended && ended->parent == ctxt->node;
   if (parse.hands(name)) {
