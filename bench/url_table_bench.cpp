@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     Database writer;
     writer.connect(argv[1]);
     const auto start = Clock::now();
-    storeUrlTableRows(writer);
+    storeUrlTableRows(writer, true);
     std::printf("rows built and stored (the end of a crawl; a refresh during one builds the same): %.0f ms\n",
                 msSince(start));
     writer.ensureLinkIndexes();

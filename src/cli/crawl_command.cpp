@@ -212,8 +212,8 @@ int runCrawl(const CrawlOptions& opts) {
   run.setPageStep([&session](const std::string& url, const std::string& text, const HtmlDocument* document) {
     return preparePageRecord(session.db, session.desktop, "Crawlspect", url, text, document);
   });
-  // The saved project's All URLs table then opens without reading every link again.
-  run.setEndStep(storeUrlTableRows);
+  // A large saved project's All URLs table then opens without reading every link again.
+  run.setEndStep([](Database& project) { storeUrlTableRows(project); });
 
   bool runNeeded = true;
   std::optional<CrawlSettings> settings = given;

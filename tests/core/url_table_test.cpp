@@ -110,7 +110,10 @@ TEST(UrlTable, ReadsTheRowsACrawlStoredOnlyWhileTheProjectIsUnchanged) {
     SmallCrawl s;
     s.table.rebuild();
     const crawlspect::Table built = s.table.rows(0, 100);
+    // A project this small is not worth it, unless asked.
     crawlspect::storeUrlTableRows(s.f.db);
+    EXPECT_FALSE(s.f.db.hasTable("URL_TABLE"));
+    crawlspect::storeUrlTableRows(s.f.db, true);
     s.table.rebuild();
     EXPECT_EQ(s.table.rows(0, 100).rows(), built.rows()) << change;
     // What is shown now comes from the stored rows.

@@ -299,7 +299,10 @@ void computeLinkFacts(Database& db) {
 
 }  // namespace
 
-void storeUrlTableRows(Database& project) {
+void storeUrlTableRows(Database& project, bool always) {
+  if (!always &&
+      std::stoll(project.query("SELECT coalesce(MAX(rowid), 0) FROM LINKS;").text(0, 0)) < kStoredRowsMinLinks)
+    return;
   const bool batch = project.beginBatch();
   try {
     // The stamp is read first: rows that a writer adds meanwhile make it

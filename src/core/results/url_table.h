@@ -119,8 +119,13 @@ class UrlTable {
 // Builds the rows into the project itself, with what they were built from,
 // so that a UrlTable over the project reads them as they stand instead of
 // building its own while the project's tables stay as they were: a crawl
-// does it once its pages are in. Needs a writable connection; raises DbError.
-void storeUrlTableRows(Database& project);
+// does it once its pages are in. Only a project of at least
+// kStoredRowsMinLinks links gets them (unless always): below that a table
+// builds its own in well under a second, and the crawl is spared the pass
+// over its links (about a microsecond a link). Needs a writable
+// connection; raises DbError.
+inline constexpr long long kStoredRowsMinLinks = 300000;
+void storeUrlTableRows(Database& project, bool always = false);
 
 // The view as CSV (header line, then every row; a byte order mark first and
 // CR LF line ends, as every export) and as an XLSX workbook of one sheet,

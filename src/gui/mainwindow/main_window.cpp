@@ -99,8 +99,8 @@ MainWindow::MainWindow(AppSetup setup, QWidget* parent)
   m_run->setPageStep([this](const std::string& url, const std::string& text, const HtmlDocument* document) {
     return preparePageRecord(m_db, m_desktop, "Crawlspect", url, text, document);
   });
-  // The All URLs table of a finished crawl, saved with the project, opens without reading every link again.
-  m_run->setEndStep(storeUrlTableRows);
+  // The All URLs table of a large finished crawl, saved with the project, opens without reading every link again.
+  m_run->setEndStep([](Database& project) { storeUrlTableRows(project); });
 }
 
 MainWindow::~MainWindow() {
